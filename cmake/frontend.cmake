@@ -1,0 +1,41 @@
+# Winelib tree: the Win32 program tarnwick.exe (+ tarnwick.exe.so), compiled by
+# wineg++ with resources from wrc, linked with the native core library.
+if(NOT TARNWICK_BIN_DIR)
+  set(TARNWICK_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+endif()
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${TARNWICK_BIN_DIR})
+
+find_program(WRC wrc REQUIRED)
+
+file(GLOB FRONTEND_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/shell/*.cpp ${CMAKE_SOURCE_DIR}/panel/*.cpp
+     ${CMAKE_SOURCE_DIR}/skin/*.cpp)
+
+# Resources: every .rc in resources/ (they may include PNGs and icons from there).
+file(GLOB RC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc)
+file(GLOB_RECURSE RC_DEPENDS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+set(RES_FILES "")
+foreach(rc ${RC_FILES})
+  get_filename_component(name ${rc} NAME_WE)
+  set(res ${CMAKE_BINARY_DIR}/${name}.res)
+  add_custom_command(OUTPUT ${res}
+    COMMAND ${WRC} --nostdinc -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}
+            -I/usr/include/wine/windows -I/usr/include/wine/wine/windows
+            -o ${res} ${rc}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
+    DEPENDS ${rc} ${RC_DEPENDS}
+    COMMENT "wrc ${name}.rc")
+  set_source_files_properties(${res} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  list(APPEND RES_FILES ${res})
+endforeach()
+
+add_executable(tarnwick ${FRONTEND_SOURCES} ${RES_FILES})
+set_target_properties(tarnwick PROPERTIES OUTPUT_NAME tarnwick.exe SUFFIX "")
+target_include_directories(tarnwick PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
+target_compile_definitions(tarnwick PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_compile_options(tarnwick PRIVATE -Wall)
+target_link_options(tarnwick PRIVATE -municode -mwindows)
+target_link_libraries(tarnwick PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE_LIB}
+                      -ltbb -lfftw3f_threads -lfftw3f -lpthread
+                      -luser32 -lgdi32 -lcomctl32 -lcomdlg32 -lshell32 -lole32
+                      -lgdiplus -luuid -ladvapi32 -lkernel32)

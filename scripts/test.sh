@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The second README command: installs what is missing, builds, and runs every test
+# (native GoogleTest suites and GUI tests under Xvfb and Wine) through CTest.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+"$top/scripts/install-deps.sh"
+BUILD_DIR=$build "$top/scripts/build.sh"
+. "$top/scripts/wine-env.sh"
+# GUI tests get a display of their own and a Wine prefix inside the build folder.
+unset DISPLAY
+start_private_display
+trap stop_private_display EXIT
+export WINEPREFIX=${TARNWICK_TEST_WINEPREFIX:-$build/wineprefix}
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" "$@"
