@@ -1,0 +1,3 @@
+#include "engine/deblur_params.h"
+
+DeblurParams deblurParams;
