@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config wine wine64 wine64-tools libwine-dev xvfb
           libfreeimage-dev libtbb-dev libfftw3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev imagemagick xdotool x11-utils)
+          libbenchmark-dev imagemagick xdotool x11-utils fonts-wine)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,4 +22,4 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 "${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
