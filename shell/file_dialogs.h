@@ -1,0 +1,24 @@
+// Opening and saving pictures through the system file dialogs. Front-end header.
+#pragma once
+
+#include <windows.h>
+
+#include "picture/picbuf.h"
+
+// Opens a picture into shellState.openedPicture and alphaPlane. When `path` (1024
+// characters) holds an empty string, asks for a file first and copies the chosen
+// name into it. Returns false on success, true when cancelled or failed; a failure
+// after the dialog has been reported to the user and the document is unchanged.
+bool OpenImageFile(WCHAR path[1024]);
+
+// Lets the user pick a picture file (same dialog as OpenImageFile, owned by the
+// active window) and reads it into `picture` and its transparency `mask` (emptied
+// when the file has none). Returns 0 on success and 1 otherwise; shows no message.
+int ImportPsfFile(SBxPicBuf& picture, SBxPicBuf& mask, WCHAR path[1024]);
+
+// Save As: proposes a name derived from the opened file, shows the save dialog with
+// the JPEG quality slider and writes resultPicture (with alphaPlane). Returns 0
+// when the picture was written (`path` then holds its name), 1 when there was
+// nothing to save, the dialog was cancelled, or writing failed (the user has been
+// told why).
+int SaveResultAs(WCHAR path[1024]);

@@ -1,0 +1,59 @@
+// The image view: renders the shown picture into the off-screen BackBuffer at the
+// current ViewTransform over a grey background, with a checkerboard under
+// transparency and the deblur panel's overlays (motion path, preview frame).
+// Front-end header (Win32).
+#pragma once
+
+#include <windows.h>
+
+#include "panel/motion_path.h"
+#include "picture/picbuf.h"
+
+// Render sources.
+constexpr int SOURCE_OPENED = 1;  // draw from openedCache
+constexpr int SOURCE_RESULT = 2;  // draw from resultCache
+constexpr int SOURCE_NONE = 3;    // background only
+
+// Resampling modes of the view.
+constexpr int kResampleNearest = 0;
+constexpr int kResampleBilinear = 1;
+constexpr int kResampleBicubic = 2;
+
+struct ImageView {
+  HWND window = nullptr;  // MainWindow
+  SBxPicBuf target{};     // the BackBuffer's pixels: 3000 x 2000, 3 components, 8 bits, stride 9000
+  int resampleMode = kResampleBilinear;
+  SBxPicBuf openedCache{};  // 8-bit three-component copy of openedPicture
+  SBxPicBuf resultCache{};  // 8-bit three-component copy of resultPicture
+  SBxPicBuf alphaCache{};   // 8-bit one-component copy of alphaPlane
+  MotionPath path;             // the motion path, picture coordinates (edited by the panel)
+  ScreenPoints screenPoints;   // the path mapped to client coordinates
+  // The preview rectangle in picture coordinates (clamped integers), or null: no
+  // frame. Set by the panel while Preview is on.
+  const CBxRect<int>* previewRegion = nullptr;
+};
+
+extern ImageView imageView;
+
+// Renders into the BackBuffer only; the caller asks for a repaint. refresh: first
+// rebuild the cache of `source` from `picture` (resultPicture with SOURCE_RESULT,
+// openedPicture with SOURCE_OPENED); draw false: rebuild the cache without drawing;
+// alpha: the transparency plane (alphaPlane, may be empty).
+void RenderView(bool refresh, const SBxPicBuf& picture, int source, bool draw,
+                const SBxPicBuf& alpha);
+
+// RenderView of resultPicture with alphaPlane, no refresh, drawing, then a repaint of
+// the image area: what every zoom, pan, resize and MSG_REDRAW_OVERLAY does.
+void RedrawView();
+
+// Recomputes imageView.screenPoints from imageView.path with the current
+// ViewTransform; draws nothing. An empty path releases the screen points.
+void UpdateScreenPoints();
+
+// The picture-to-client map of the current ViewTransform: MapPointSrcToDst gives
+// client pixels for a picture point, MapPointDstToSrc picture coordinates for a
+// client pixel.
+CBxPicMap CurrentViewMap();
+
+// Releases the three caches (closing the picture).
+void ReleaseViewCaches();
