@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "panel/job_rules.h"
+
+namespace {
+
+void ExpectRect(const CBxRect<int>& r, int left, int top, int right, int bottom) {
+  EXPECT_EQ(r.left, left);
+  EXPECT_EQ(r.top, top);
+  EXPECT_EQ(r.right, right);
+  EXPECT_EQ(r.bottom, bottom);
+}
+
+}  // namespace
+
+TEST(PanelJob, PreviewRegionPlacementCutsAtTheEdges) {
+  struct Case {
+    double x, y;
+    int width, height;
+    int left, top, right, bottom;
+  } cases[] = {
+      {10, 10, 1000, 800, 0, 0, 160, 160},            // near the top-left corner
+      {500.4, 399.6, 1000, 800, 350, 250, 650, 550},  // rounded to (500, 400)
+      {990, 790, 1000, 800, 840, 640, 1000, 800},     // near the bottom-right corner
+      {100, 100, 120, 90, 0, 0, 120, 90},             // a picture smaller than the region
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    PreviewRegion region = PlacePreviewRegion(c.x, c.y, c.width, c.height);
+    ExpectRect(region.rect, c.left, c.top, c.right, c.bottom);
+  }
+  PreviewRegion r = PlacePreviewRegion(10, 10, 1000, 800);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 160);
+}
+
+TEST(PanelJob, DraggedRegionKeepsDoublesAndClampsIntegers) {
+  PreviewRegion region = PlacePreviewRegion(500, 400, 1000, 800);
+  MovePreviewRegion(region, 0.3, -0.6, 1000, 800);
+  ExpectRect(region.rect, 350, 249, 650, 549);  // 350.3 -> 350, 249.4 -> 249
+  MovePreviewRegion(region, 500, 0, 1000, 800);
+  EXPECT_DOUBLE_EQ(region.right, 1150.3);
+  ExpectRect(region.rect, 850, 249, 1000, 549);
+  EXPECT_FALSE(PreviewRectEmpty(region.rect));
+
+  MovePreviewRegion(region, 1000, 0, 1000, 800);  // entirely off the right edge
+  ExpectRect(region.rect, 1000, 249, 1000, 549);
+  EXPECT_TRUE(PreviewRectEmpty(region.rect));
+  MovePreviewRegion(region, -1500, -1000, 1000, 800);  // back, then off the top
+  EXPECT_TRUE(PreviewRectEmpty(region.rect));
+  MovePreviewRegion(region, 0, 1000, 1000, 800);  // the doubles bring it back whole
+  ExpectRect(region.rect, 350, 249, 650, 549);
+}
+
+TEST(PanelJob, PointOverRegionIncludesOnlyTheLeftTopEdges) {
+  EXPECT_TRUE(PointOverRegion(10, 20, 30, 40, 10, 20));
+  EXPECT_TRUE(PointOverRegion(10, 20, 30, 40, 29, 39));
+  EXPECT_FALSE(PointOverRegion(10, 20, 30, 40, 30, 25));
+  EXPECT_FALSE(PointOverRegion(10, 20, 30, 40, 15, 40));
+  EXPECT_FALSE(PointOverRegion(10, 20, 30, 40, 9, 25));
+}
+
+TEST(PanelJob, MemoryCheckArithmetic) {
+  // A 4000 x 3000 colour picture of 36,000,000 bytes.
+  EXPECT_EQ(DeblurMemoryNeeded(4000, 3000, 3, 36000000, 0), 414412032u);
+  EXPECT_EQ(DeblurMemoryNeeded(4000, 3000, 3, 36000000, 1), 481520896u);
+  EXPECT_TRUE(DeblurMemoryFits(4000, 3000, 3, 36000000, 0, 450000000));
+  EXPECT_FALSE(DeblurMemoryFits(4000, 3000, 3, 36000000, 1, 450000000));
+  // Grey pictures count one byte per pixel; any method but 1 is "Progressive".
+  EXPECT_EQ(DeblurMemoryNeeded(1000, 1000, 1, 1000000, 7), 1000000u + 0x8400000u + 5000000u);
+  // Large figures stay in 64 bits: a 16-bit colour picture of 30000 x 20000.
+  const int32_t byteSize = 1800000000;  // the field is 32-bit
+  EXPECT_EQ(DeblurMemoryNeeded(30000, 20000, 3, byteSize, 0),
+            4800000000ull + 0x8400000ull + 5ull * byteSize);
+  // The available figure is capped at 16 GB.
+  EXPECT_EQ(CappedAvailableMemory(1ull << 40), 16000000000ull);
+  EXPECT_EQ(CappedAvailableMemory(123), 123u);
+  EXPECT_FALSE(DeblurMemoryFits(50000, 50000, 3, 0, 0, 1ull << 40));
+  // Exactly enough is enough.
+  EXPECT_TRUE(DeblurMemoryFits(4000, 3000, 3, 36000000, 0, 414412032));
+}
+
+TEST(PanelJob, SliderLevelAndPreviewRefresh) {
+  struct Case {
+    int code, position, thumb, level;
+  } cases[] = {
+      {kSliderPageUp, 1, 0, 1},  // a click left of the thumb at 1 keeps 1
+      {kSliderPageDown, 50, 0, 50},       {kSliderPageUp, 12, 0, 11},
+      {kSliderLineDown, 12, 0, 13},       {kSliderThumbTrack, 12, 30, 30},
+      {kSliderThumbPosition, 30, 31, 31}, {kSliderThumbTrack, 12, 99, 50},
+      {kSliderEndTrack, 17, 3, 17},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SliderLevel(c.code, c.position, c.thumb), c.level) << "code " << c.code;
+
+  EXPECT_FALSE(SliderRefreshesPreview(kSliderThumbTrack, 12, 20));    // dragging the thumb
+  EXPECT_TRUE(SliderRefreshesPreview(kSliderThumbPosition, 20, 20));  // released
+  EXPECT_TRUE(SliderRefreshesPreview(kSliderPageUp, 12, 11));
+  EXPECT_FALSE(SliderRefreshesPreview(kSliderPageUp, 1, 1));  // at the limit
+  EXPECT_FALSE(SliderRefreshesPreview(kSliderEndTrack, 12, 12));
+  EXPECT_DOUBLE_EQ(LevelSmoothing(12), 0.6);
+}
+
+TEST(PanelJob, ListSelectionsForStoredIndexes) {
+  EXPECT_EQ(PowerSelection(3), 2);
+  EXPECT_EQ(PowerSelection(-1), 0);
+  EXPECT_EQ(PowerSelection(1), 1);
+  EXPECT_EQ(NoiseSelection(9), 2);
+  EXPECT_EQ(MethodSelection(4), 1);
+  EXPECT_EQ(MethodSelection(0), 0);
+}
