@@ -30,11 +30,11 @@ struct DeblurParams {
   int powerIndex = 1;  // 0 "Low", 1 "Medium", 2 "High"
   int noiseIndex = 1;  // 0 "Clear", 1 "Medium", 2 "Noisy" (Smoothing only)
   bool motionMode = false;
-  bool ownPsf = false;                     // an imported PSF replaces the built one
-  std::atomic<bool> abortRequested{false};  // written by the interface, polled by the engine
+  bool ownPsf = false;                       // an imported PSF replaces the built one
+  std::atomic<bool> abortRequested{false};   // written by the interface, polled by the engine
   SBxPicBuf psf{nullptr, 0, 0, 0, 0, 0, 0};  // 1 component, 32-bit float, sum 1
-  void* progressWindow = nullptr;           // the deblur panel's window, for the front end
-  DeblurProgress* progress = nullptr;       // may be null: no progress reported
+  void* progressWindow = nullptr;            // the deblur panel's window, for the front end
+  DeblurProgress* progress = nullptr;        // may be null: no progress reported
 };
 
 // The one process-wide record.

@@ -1,15 +1,113 @@
 #include "engine/deblur_run.h"
 
-uint8_t RunDeblur(SBxPicBuf&, const SBxPicBuf&) {
-  return kDeblurRefused;
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine_progress.h"
+#include "engine/spectral.h"
+#include "engine/tiling.h"
+
+namespace {
+
+struct ScopedPic {
+  SBxPicBuf pic;
+  ScopedPic() { CBxPicBufAPI::Init(pic); }
+  ~ScopedPic() { CBxPicBufAPI::DoneHeap(pic); }
+  ScopedPic(const ScopedPic&) = delete;
+  ScopedPic& operator=(const ScopedPic&) = delete;
+};
+
+bool UsablePsf(const SBxPicBuf& psf) {
+  return psf.data && psf.comp == 1 && psf.bpc == 32 && psf.width > 0 && psf.height > 0;
 }
-int DeblurProgressMaximum(int, int, const DeblurParams&) {
-  return -1;
+
+bool UsableSource(const SBxPicBuf& source) {
+  return source.data && source.width > 0 && source.height > 0 &&
+         (source.comp == 1 || source.comp == 3) && (source.bpc == 8 || source.bpc == 16);
 }
-void SetEngineThreads(int) {}
+
+bool FitsDestination(const SBxPicBuf& destination, const SBxPicBuf& source) {
+  if (!destination.data || destination.bpc != source.bpc)
+    return false;
+  if (source.comp == 3) {
+    return destination.comp == 3 && destination.width == source.width &&
+           destination.height == source.height;
+  }
+  return destination.comp == 1;
+}
+
+}  // namespace
+
+int DeblurProgressMaximum(int width, int height, const DeblurParams& params) {
+  const int step = (params.motionMode || params.ownPsf) ? 2800 : 1500;
+  const int nx = int(std::ceil(double(width) / step));
+  const int ny = int(std::ceil(double(height) / step));
+  int64_t maximum;
+  if (params.method == 0) {
+    maximum = int64_t(params.powerIndex * 21 + 23) * nx * ny + 3;
+  } else if (params.method == 1) {
+    maximum = int64_t(params.powerIndex * 30 + 31) * nx * ny + 4;
+  } else {
+    return -1;
+  }
+  return int(maximum % 65536);
+}
+
+uint8_t RunDeblur(SBxPicBuf& destination, const SBxPicBuf& source) {
+  if (source.width > destination.width || source.height > destination.height)
+    return kDeblurRefused;
+  if (!UsableSource(source) || !FitsDestination(destination, source) ||
+      !UsablePsf(deblurParams.psf))
+    return kDeblurRefused;
+
+  if (DeblurProgress* progress = deblurParams.progress) {
+    const int maximum = DeblurProgressMaximum(source.width, source.height, deblurParams);
+    if (maximum >= 0)
+      progress->SetRange(maximum);
+    progress->SetPosition(1);
+  }
+
+  uint8_t tiles;
+  if (source.comp == 1) {
+    tiles = DeblurTiles(destination, source);
+  } else {
+    ScopedPic yuv, luminance, deblurred;
+    if (!CBxPicBufAPI::ReinitHeap(yuv.pic, source.width, source.height, 3, source.bpc) ||
+        !CBxPicBufAPI::ReinitHeap(luminance.pic, source.width, source.height, 1, source.bpc) ||
+        !CBxPicBufAPI::ReinitHeap(deblurred.pic, luminance.pic))
+      return kDeblurRefused;
+    CBxPicBufAPI::ConvertRGBtoYUV(yuv.pic, source);
+    CBxPicBufAPI::ExtractComponent(luminance.pic, 0, yuv.pic);
+    tiles = DeblurTiles(deblurred.pic, luminance.pic);
+    if (AbortRequested() || tiles == kDeblurAborted)
+      return kDeblurAborted;
+    CBxPicBufAPI::InsertComponent(yuv.pic, 0, deblurred.pic);
+    CBxPicBufAPI::ConvertYUVtoRGB(destination, yuv.pic);
+  }
+  if (AbortRequested() || tiles == kDeblurAborted)
+    return kDeblurAborted;
+  return tiles == kDeblurDone ? kDeblurDone : kDeblurRefused;
+}
+
+void SetEngineThreads(int count) {
+  SetSpectralThreads(count);
+}
+
 int EngineThreads() {
-  return 1;
+  return SpectralThreads();
 }
-uint64_t DeblurRunBytes(int, int, uint32_t, uint32_t) {
-  return 0;
+
+uint64_t DeblurRunBytes(int width, int height, uint32_t comp, uint32_t bpc) {
+  if (width <= 0 || height <= 0)
+    return 0;
+  const TileGrid grid = ComputeTileGrid(width, height);
+  const int tileW = std::min(width, grid.tw + 2 * kReadMargin);
+  const int tileH = std::min(height, grid.th + 2 * kReadMargin);
+  const uint64_t sample = bpc / 8;
+  const bool largePad = deblurParams.motionMode || deblurParams.ownPsf;
+  uint64_t bytes = 2 * uint64_t(tileW) * uint64_t(tileH) * sample +
+                   FrameStepBytes(tileW, tileH, bpc, largePad, deblurParams.method == 1 ? 1 : 0);
+  if (comp == 3)
+    bytes += uint64_t(width) * uint64_t(height) * sample * 5;
+  return bytes;
 }

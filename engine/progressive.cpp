@@ -1,0 +1,218 @@
+#include "engine/progressive.h"
+
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/engine_progress.h"
+#include "engine/parallel_rows.h"
+
+void cPowVkAlpha::operator()(const tbb::blocked_range2d<int>& block) const {
+  const int x0 = block.cols().begin();
+  const int n = block.cols().end() - x0;
+  for (int y = block.rows().begin(); y < block.rows().end(); ++y) {
+    PowInPlace(data + size_t(y) * stride + size_t(x0), n, alpha);
+  }
+}
+
+void RaiseToPower(float* a, const FrameLayout& layout, float alpha) {
+  if (layout.nx <= 0 || layout.ny <= 0)
+    return;
+  cPowVkAlpha body{a, alpha, layout.nx, layout.ny, layout.stride};
+  tbb::task_group_context context;
+  tbb::parallel_for(tbb::blocked_range2d<int>(0, layout.ny, 1, 0, layout.nx, 1), body,
+                    tbb::auto_partitioner(), context);
+}
+
+namespace {
+
+// Sums of the extrapolation power over a block of rows, in double precision; the
+// per-element products are single precision.
+void ExtrapolationRows(const FrameLayout& l,
+                       const float* x,
+                       const float* d,
+                       const float* f,
+                       const float* g,
+                       int y0,
+                       int y1,
+                       double* sums,
+                       double* totals) {
+  std::vector<float> logF(size_t(l.nx)), logG(size_t(l.nx));
+  for (int y = y0; y < y1; ++y) {
+    std::copy_n(l.Row(f, y), l.nx, logF.data());
+    std::copy_n(l.Row(g, y), l.nx, logG.data());
+    LogInPlace(logF.data(), l.nx);
+    LogInPlace(logG.data(), l.nx);
+    const float* xr = l.Row(x, y);
+    const float* dr = l.Row(d, y);
+    double sum = 0, total = 0;
+    for (int i = 0; i < l.nx; ++i) {
+      const float lf = logF[size_t(i)] * 2.3f;
+      const float lg = logG[size_t(i)] * 2.3f;
+      if (lf > -10.0f && lg > -10.0f) {
+        const float gd = lg * dr[i];
+        sum += lf * xr[i] * gd;
+        total += gd * gd;
+      }
+    }
+    sums[y] = sum;
+    totals[y] = total;
+  }
+}
+
+float AlphaFromSums(const std::vector<double>& sums, const std::vector<double>& totals) {
+  double sum = 0, total = 0;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    sum += sums[i];
+    total += totals[i];
+  }
+  if (!(total > 1e-10))
+    return 0.0f;
+  const float a = float(sum / total);
+  if (a >= 1.0f)
+    return 1.0f;
+  if (a > 0.0f)
+    return a;
+  return 0.0f;
+}
+
+}  // namespace
+
+float ExtrapolationPower(const FrameLayout& l,
+                         const float* x,
+                         const float* d,
+                         const float* f,
+                         const float* g) {
+  std::vector<double> sums(size_t(l.ny)), totals(size_t(l.ny));
+  ForRowBlocks(l.ny, [&](int y0, int y1) {
+    ExtrapolationRows(l, x, d, f, g, y0, y1, sums.data(), totals.data());
+  });
+  return AlphaFromSums(sums, totals);
+}
+
+uint8_t DeconvolveProgressive(float* x,
+                              const float* p,
+                              const SpectralTransform& t,
+                              int iterations,
+                              const ProgressiveArrays& arrays) {
+  const FrameLayout& l = t.layout;
+  float* const y = arrays.y;
+  float* const pHat = arrays.pHat;
+  float* const c = arrays.c;
+  float* e = arrays.e;
+  float* f = arrays.f;
+  float* g = arrays.g;
+
+  const double psfSum = SumArray(l, p);
+  const float s = psfSum >= 1e-5 ? float(1.0 / psfSum) : 1.0f;
+
+  CopyArray(l, y, x);
+  ProgressStep();
+  if (!AbortRequested()) {
+    CopyArray(l, pHat, p);
+    ForwardFft(t, pHat);
+    FillArray(l, c, 1.0f);
+  }
+  ProgressStep();
+  FillArray(l, f, 1.0f);
+  FillArray(l, g, 1.0f);
+  if (iterations <= 0)
+    return AbortRequested() ? kDeblurAborted : kDeblurDone;
+
+  // The estimate and the previous estimate live in two buffers whose roles swap after
+  // every iteration: the previous estimate equals the estimate when an iteration
+  // starts, so `current` serves as both, and the update writes into `next`.
+  float* current = x;
+  float* next = arrays.d;
+  float alpha = 1.0f;
+  std::vector<double> sums(size_t(l.ny)), totals(size_t(l.ny));
+
+  for (int k = 0; k < iterations; ++k) {
+    if (AbortRequested())
+      return kDeblurAborted;
+    // Prediction c <- c^alpha * x, copied into e for the convolution. powf(v, 1) is v
+    // and powf(v, 0) is 1 for every v, so those powers need no loop.
+    if (alpha != 1.0f && alpha != 0.0f)
+      RaiseToPower(c, l, alpha);
+    const bool ratioIsOne = alpha == 0.0f;
+    ForRowBlocks(l.ny, [&](int y0, int y1) {
+      for (int r = y0; r < y1; ++r) {
+        float* cr = l.Row(c, r);
+        float* er = l.Row(e, r);
+        const float* xr = l.Row(current, r);
+        if (ratioIsOne) {
+          for (int i = 0; i < l.nx; ++i)
+            er[i] = cr[i] = xr[i];
+        } else {
+          for (int i = 0; i < l.nx; ++i)
+            er[i] = cr[i] = cr[i] * xr[i];
+        }
+      }
+    });
+    if (AbortRequested())
+      return kDeblurAborted;
+    ForwardFft(t, e);
+    MulSpectrum(l, e, pHat);
+    InverseFft(t, e);
+    if (AbortRequested())
+      return kDeblurAborted;
+    ProgressStep();
+    // Correction: observed / reblurred prediction, 0 where the convolution vanishes.
+    ForRowBlocks(l.ny, [&](int y0, int y1) {
+      for (int r = y0; r < y1; ++r) {
+        float* er = l.Row(e, r);
+        const float* yr = l.Row(y, r);
+        for (int i = 0; i < l.nx; ++i)
+          er[i] = std::fabs(er[i]) > kGuard ? yr[i] / er[i] : 0.0f;
+      }
+    });
+    if (AbortRequested())
+      return kDeblurAborted;
+    ForwardFft(t, e);
+    MulSpectrumConj(l, e, pHat);
+    InverseFft(t, e);
+    ProgressStep();
+    if (AbortRequested())
+      return kDeblurAborted;
+    // New estimate, the ratio to the previous one, and the sums of the extrapolation
+    // power, in one pass. The history f (newer) and g (older) holds raw correction
+    // factors; their logarithms are taken inside the sums.
+    ForRowBlocks(l.ny, [&](int y0, int y1) {
+      for (int r = y0; r < y1; ++r) {
+        const float* cr0 = l.Row(c, r);
+        const float* er = l.Row(e, r);
+        const float* dr = l.Row(current, r);
+        float* nr = l.Row(next, r);
+        float* cr = l.Row(c, r);
+        for (int i = 0; i < l.nx; ++i) {
+          const float v = cr0[i] * er[i];
+          nr[i] = v * s;
+        }
+        for (int i = 0; i < l.nx; ++i)
+          cr[i] = dr[i] > kGuard ? nr[i] / dr[i] : 1.0f;
+      }
+      ExtrapolationRows(l, next, current, f, g, y0, y1, sums.data(), totals.data());
+    });
+    ProgressStep();
+    if (AbortRequested())
+      return kDeblurAborted;
+    alpha = AlphaFromSums(sums, totals);
+    if (AbortRequested())
+      return kDeblurAborted;
+    // The older factor becomes the newer one, the newer one this iteration's
+    // correction; e's old storage is free until the next prediction fills it.
+    std::swap(current, next);
+    float* freed = g;
+    g = f;
+    f = e;
+    e = freed;
+  }
+  if (current != x)
+    CopyArray(l, x, current);
+  return kDeblurDone;
+}

@@ -1,0 +1,59 @@
+// "Progressive": Richardson-Lucy deconvolution in the frequency domain, accelerated by
+// pushing the estimate along its own trend with the ratio of the last two estimates
+// raised to a measured power alpha (0 to 1). Internal engine header (includes TBB).
+#pragma once
+
+#include <tbb/blocked_range2d.h>
+
+#include <cstdint>
+
+#include "engine/spectral.h"
+
+// Body of the parallel power loop: every element of a block of rows and columns of
+// the frame array becomes powf(element, alpha). Elements are at row * stride + column;
+// width and height are Nx and Ny.
+class cPowVkAlpha {
+ public:
+  float* data;
+  float alpha;
+  int width;
+  int height;
+  size_t stride;
+  void operator()(const tbb::blocked_range2d<int>& block) const;
+};
+
+// a <- a^alpha, as a parallel loop over rows 0..Ny-1 and columns 0..Nx-1 with grain 1
+// under the automatic partitioner, in a task group context of its own. Nothing happens
+// when Nx or Ny is not positive.
+void RaiseToPower(float* a, const FrameLayout& layout, float alpha);
+
+// The extrapolation power alpha from the new estimate x, the previous estimate d and
+// the last two correction factors f (newer) and g (older), which are raw factors:
+// their logarithms times 2.3 are taken here. Elements whose scaled logarithms are not
+// both above -10 do not count.
+float ExtrapolationPower(const FrameLayout& layout,
+                         const float* x,
+                         const float* d,
+                         const float* f,
+                         const float* g);
+
+// Work arrays of the method; each holds a full frame. The method may exchange the
+// roles of d, e, f and g between iterations.
+struct ProgressiveArrays {
+  float* y;     // copy of the observed frame
+  float* pHat;  // PSF spectrum
+  float* c;     // ratio of the last two estimates, then the prediction
+  float* d;     // previous estimate
+  float* e;     // correction factor
+  float* f;     // newer correction factor of the history
+  float* g;     // older one
+};
+
+// Deconvolves the frame x (observed on entry, estimate on return) with the PSF array p
+// (centroid at element (0, 0)) in `iterations` iterations. p is not changed. Two
+// progress steps in the set-up, three per iteration. Returns 0, or 6 on abort.
+uint8_t DeconvolveProgressive(float* x,
+                              const float* p,
+                              const SpectralTransform& transform,
+                              int iterations,
+                              const ProgressiveArrays& arrays);

@@ -1,0 +1,283 @@
+#include "engine/spectral.h"
+
+#include <fftw3.h>
+#include <immintrin.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/parallel_rows.h"
+
+namespace {
+
+std::mutex plannerMutex;  // FFTW's planner is not thread-safe
+int threadCount = 0;      // 0 until first resolved
+std::unique_ptr<tbb::global_control> threadLimit;
+double planningMs = 0;
+
+struct PlanPair {
+  fftwf_plan forward = nullptr;
+  fftwf_plan inverse = nullptr;
+};
+// Key: nx, ny, threads, measured.
+std::map<std::tuple<int, int, int, bool>, PlanPair> planCache;
+
+// FFTW's multi-threaded transforms hand their jobs to the oneTBB scheduler, so the
+// transforms and the engine's parallel loops share one pool of threads and one limit.
+void RunFftwJobs(void* (*work)(char*), char* jobData, size_t jobSize, int jobCount, void*) {
+  tbb::parallel_for(
+      0, jobCount, 1, [&](int i) { work(jobData + jobSize * size_t(i)); },
+      tbb::simple_partitioner());
+}
+
+int ResolvedThreads() {
+  if (threadCount <= 0)
+    threadCount = tbb::info::default_concurrency();
+  return threadCount;
+}
+
+void InitFftwThreads() {
+  static bool done = false;
+  if (done)
+    return;
+  fftwf_init_threads();
+  fftwf_threads_set_callback(RunFftwJobs, nullptr);
+  done = true;
+}
+
+// Tail of a vector loop, and the whole loop where no vector unit is used.
+void PowScalar(float* a, int n, float alpha) {
+  for (int i = 0; i < n; ++i)
+    a[i] = powf(a[i], alpha);
+}
+void LogScalar(float* a, int n) {
+  for (int i = 0; i < n; ++i)
+    a[i] = logf(a[i]);
+}
+
+}  // namespace
+
+// glibc's vector math library (libmvec, pulled in by libm): 4-wide SSE variants are
+// part of the x86-64 baseline this core is built for, 8-wide AVX2 variants are used
+// when the processor has AVX2 and FMA. Their results are within a few units in the
+// last place of the scalar functions and they keep the scalar special values.
+extern "C" __m128 _ZGVbN4vv_powf(__m128, __m128);
+extern "C" __m128 _ZGVbN4v_logf(__m128);
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+extern "C" __m256 _ZGVdN8vv_powf(__m256, __m256);
+extern "C" __m256 _ZGVdN8v_logf(__m256);
+namespace {
+void PowAvx2(float* a, int n, float alpha) {
+  const __m256 e = _mm256_set1_ps(alpha);
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_ps(a + i, _ZGVdN8vv_powf(_mm256_loadu_ps(a + i), e));
+  PowScalar(a + i, n - i, alpha);
+}
+void LogAvx2(float* a, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_ps(a + i, _ZGVdN8v_logf(_mm256_loadu_ps(a + i)));
+  LogScalar(a + i, n - i);
+}
+}  // namespace
+#pragma GCC pop_options
+
+namespace {
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return has;
+}
+}  // namespace
+
+void PowInPlace(float* a, int n, float alpha) {
+  if (HasAvx2())
+    return PowAvx2(a, n, alpha);
+  const __m128 e = _mm_set1_ps(alpha);
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_ps(a + i, _ZGVbN4vv_powf(_mm_loadu_ps(a + i), e));
+  PowScalar(a + i, n - i, alpha);
+}
+
+void LogInPlace(float* a, int n) {
+  if (HasAvx2())
+    return LogAvx2(a, n);
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    _mm_storeu_ps(a + i, _ZGVbN4v_logf(_mm_loadu_ps(a + i)));
+  LogScalar(a + i, n - i);
+}
+
+FrameLayout MakeFrameLayout(int nx, int ny) {
+  FrameLayout l;
+  l.nx = nx;
+  l.ny = ny;
+  l.stride = size_t(nx) + 2;
+  return l;
+}
+
+uint64_t FrameArrayBytes(int nx, int ny) {
+  return (uint64_t(nx) + 2) * uint64_t(ny) * sizeof(float);
+}
+
+FrameArray::FrameArray(const FrameLayout& layout) {
+  data_ = static_cast<float*>(fftwf_malloc(layout.Count() * sizeof(float)));
+}
+FrameArray::~FrameArray() {
+  fftwf_free(data_);
+}
+FrameArray::FrameArray(FrameArray&& other) noexcept : data_(other.data_) {
+  other.data_ = nullptr;
+}
+FrameArray& FrameArray::operator=(FrameArray&& other) noexcept {
+  std::swap(data_, other.data_);
+  return *this;
+}
+
+void SetSpectralThreads(int count) {
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  threadCount = count > 0 ? count : tbb::info::default_concurrency();
+  threadLimit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
+                                                      size_t(threadCount));
+}
+
+int SpectralThreads() {
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  return ResolvedThreads();
+}
+
+double SpectralPlanningMilliseconds() {
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  return planningMs;
+}
+
+SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
+  SpectralTransform t;
+  t.layout = MakeFrameLayout(nx, ny);
+  if (nx < 2 || ny < 2)
+    return t;
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  InitFftwThreads();
+  const int threads = ResolvedThreads();
+  const bool measured = effort == PlanEffort::kMeasured;
+  // A measured plan serves quick requests too.
+  for (bool m : {true, measured}) {
+    auto it = planCache.find({nx, ny, threads, m});
+    if (it != planCache.end()) {
+      t.forward = it->second.forward;
+      t.inverse = it->second.inverse;
+      return t;
+    }
+    if (m == measured)
+      break;
+  }
+  // Measuring overwrites the arrays, so plan on a scratch array of the same alignment
+  // (fftwf_malloc) as every frame array; the plans are then run on other arrays.
+  FrameArray scratch(t.layout);
+  if (!scratch)
+    return t;
+  const auto start = std::chrono::steady_clock::now();
+  fftwf_plan_with_nthreads(threads);
+  const unsigned flags = measured ? FFTW_MEASURE : FFTW_ESTIMATE;
+  float* a = scratch.get();
+  PlanPair pair;
+  pair.forward = fftwf_plan_dft_r2c_2d(ny, nx, a, reinterpret_cast<fftwf_complex*>(a), flags);
+  pair.inverse = fftwf_plan_dft_c2r_2d(ny, nx, reinterpret_cast<fftwf_complex*>(a), a, flags);
+  planningMs +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (!pair.forward || !pair.inverse) {
+    if (pair.forward)
+      fftwf_destroy_plan(pair.forward);
+    if (pair.inverse)
+      fftwf_destroy_plan(pair.inverse);
+    return t;
+  }
+  planCache[{nx, ny, threads, measured}] = pair;
+  t.forward = pair.forward;
+  t.inverse = pair.inverse;
+  return t;
+}
+
+void ForwardFft(const SpectralTransform& t, float* array) {
+  fftwf_execute_dft_r2c(static_cast<fftwf_plan>(t.forward), array,
+                        reinterpret_cast<fftwf_complex*>(array));
+}
+
+void InverseFft(const SpectralTransform& t, float* array) {
+  fftwf_execute_dft_c2r(static_cast<fftwf_plan>(t.inverse), reinterpret_cast<fftwf_complex*>(array),
+                        array);
+}
+
+namespace {
+// The half spectrum fills the whole array: stride / 2 complex values per row.
+template <bool kConjugate>
+void MulSpectrumRows(const FrameLayout& l, float* e, const float* p) {
+  const size_t perRow = l.stride / 2;
+  ForRowBlocks(l.ny, [&](int y0, int y1) {
+    const size_t begin = size_t(y0) * perRow, end = size_t(y1) * perRow;
+    for (size_t k = begin; k < end; ++k) {
+      const float a = e[2 * k], b = e[2 * k + 1];
+      const float c = p[2 * k], d = kConjugate ? -p[2 * k + 1] : p[2 * k + 1];
+      e[2 * k] = a * c - b * d;
+      e[2 * k + 1] = a * d + b * c;
+    }
+  });
+}
+}  // namespace
+
+void MulSpectrum(const FrameLayout& l, float* e, const float* p) {
+  MulSpectrumRows<false>(l, e, p);
+}
+
+void MulSpectrumConj(const FrameLayout& l, float* e, const float* p) {
+  MulSpectrumRows<true>(l, e, p);
+}
+
+double SumArray(const FrameLayout& l, const float* a) {
+  std::vector<double> rowSums(size_t(l.ny), 0.0);
+  ForRowBlocks(l.ny, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const float* row = l.Row(a, y);
+      double s = 0;
+      for (int x = 0; x < l.nx; ++x)
+        s += row[x];
+      rowSums[size_t(y)] = s;
+    }
+  });
+  double total = 0;
+  for (double s : rowSums)
+    total += s;
+  return total;
+}
+
+void FillArray(const FrameLayout& l, float* a, float v) {
+  ForRowBlocks(l.ny, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      float* row = l.Row(a, y);
+      for (int x = 0; x < l.nx; ++x)
+        row[x] = v;
+    }
+  });
+}
+
+void CopyArray(const FrameLayout& l, float* dst, const float* src) {
+  ForRowBlocks(l.ny, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const float* s = l.Row(src, y);
+      float* d = l.Row(dst, y);
+      for (int x = 0; x < l.nx; ++x)
+        d[x] = s[x];
+    }
+  });
+}
