@@ -1,0 +1,479 @@
+#include "picture/image_io.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "picture/freeimage_bridge.h"
+
+namespace {
+
+// ---- Messages of the image libraries ---------------------------------------------------
+
+constexpr size_t kMaxMessageBytes = 8192;
+thread_local std::string threadMessages;
+thread_local bool threadTiffError = false;
+
+void RecordMessage(const char* prefix, const char* text) {
+  if (threadMessages.size() >= kMaxMessageBytes)
+    return;
+  threadMessages += prefix;
+  threadMessages += text ? text : "";
+  threadMessages += '\n';
+}
+
+void ClearMessages() {
+  threadMessages.clear();
+  threadTiffError = false;
+}
+
+bool MessagesContain(const char* text) {
+  return threadMessages.find(text) != std::string::npos;
+}
+
+void DLL_CALLCONV FreeImageMessage(FREE_IMAGE_FORMAT, const char* message) {
+  RecordMessage("", message);
+}
+
+// libtiff prints its errors and warnings to stderr unless told otherwise, and FreeImage
+// leaves its handlers alone. It is reached at run time through the library that
+// FreeImage loaded, so the core needs no libtiff headers or link of its own.
+using TiffHandler = void (*)(const char* module, const char* format, va_list args);
+using TiffSetHandler = TiffHandler (*)(TiffHandler);
+
+void RecordTiff(const char* kind, const char* module, const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::string line = module && *module ? std::string(module) + ": " + text : std::string(text);
+  RecordMessage(kind, line.c_str());
+}
+
+void TiffError(const char* module, const char* format, va_list args) {
+  // FreeImage asks libtiff about EXIF tags that it does not know, which libtiff
+  // reports as errors on perfectly good files; every other error means that data
+  // could not be read.
+  if (!module || std::strcmp(module, "TIFFFieldWithTag") != 0) threadTiffError = true;
+  RecordTiff("TIFF error: ", module, format, args);
+}
+
+void TiffWarning(const char* module, const char* format, va_list args) {
+  RecordTiff("TIFF warning: ", module, format, args);
+}
+
+void InstallHandlers() {
+  FreeImage_SetOutputMessage(FreeImageMessage);
+  if (auto setError = reinterpret_cast<TiffSetHandler>(dlsym(RTLD_DEFAULT, "TIFFSetErrorHandler")))
+    setError(TiffError);
+  if (auto setWarning =
+          reinterpret_cast<TiffSetHandler>(dlsym(RTLD_DEFAULT, "TIFFSetWarningHandler")))
+    setWarning(TiffWarning);
+}
+
+std::once_flag handlersOnce;
+
+void EnsureSetup() {
+  std::call_once(handlersOnce, InstallHandlers);
+}
+
+// ---- Memory ----------------------------------------------------------------------------
+
+// Bytes that a new allocation may take without pushing the machine out of memory:
+// available memory plus free swap, or the physical memory when that is unknown.
+uint64_t AvailableMemoryBytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t value = 0, available = 0, swapFree = 0;
+  bool found = false;
+  while (meminfo >> key >> value) {
+    if (key == "MemAvailable:") {
+      available = value * 1024;
+      found = true;
+    } else if (key == "SwapFree:") {
+      swapFree = value * 1024;
+    }
+    meminfo.ignore(256, '\n');
+  }
+  if (found)
+    return available + swapFree;
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
+}
+
+// Whether a bitmap of this header, its picture and mask fit: the picture's bytes must
+// fit the picture record (32-bit size), and everything still to be allocated must
+// fit in memory. `bitmapAllocated`: the bitmap's pixels are already held.
+bool FitsInMemory(FIBITMAP* header, bool bitmapAllocated) {
+  const uint64_t width = FreeImage_GetWidth(header), height = FreeImage_GetHeight(header);
+  const uint64_t bpp = FreeImage_GetBPP(header);
+  const bool wordSamples = FreeImage_GetImageType(header) != FIT_BITMAP;
+  const uint64_t samples = wordSamples ? bpp / 16 : bpp / 8;
+  const uint64_t bytesPerSample = wordSamples ? 2 : 1;
+  const uint64_t pixels = width * height;
+  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
+    return false;
+  const uint64_t pictureBytes =
+      pixels * std::min<uint64_t>(std::max<uint64_t>(samples, 1), 3) * bytesPerSample;
+  const uint64_t maskBytes = samples == 4 ? pixels * bytesPerSample : 0;
+  if (pictureBytes > 0x7fffffffu)
+    return false;
+  const uint64_t bitmapBytes = bitmapAllocated ? 0 : ((width * bpp + 31) / 32) * 4 * height;
+  return bitmapBytes + pictureBytes + maskBytes <= AvailableMemoryBytes();
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+uint32_t Le32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// An uncompressed BMP whose pixel rows end before the file's header says they do.
+// FreeImage reads such a file without complaint and leaves the missing rows blank.
+bool BmpIsTruncated(const std::string& path, uint64_t fileSize) {
+  unsigned char h[30] = {};
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(h), sizeof h))
+    return false;  // FreeImage decides
+  const uint32_t pixelOffset = Le32(h + 10), infoSize = Le32(h + 14);
+  int64_t width, height;
+  uint32_t bitCount, compression = 0;
+  if (infoSize == 12) {  // OS/2 core header
+    width = int16_t(h[18] | h[19] << 8);
+    height = int16_t(h[20] | h[21] << 8);
+    bitCount = h[24] | h[25] << 8;
+  } else {
+    unsigned char more[4] = {};
+    file.read(reinterpret_cast<char*>(more), sizeof more);
+    width = int32_t(Le32(h + 18));
+    height = int32_t(Le32(h + 22));
+    bitCount = h[28] | h[29] << 8;
+    compression = Le32(more);
+  }
+  // BI_RGB, BI_BITFIELDS and BI_ALPHABITFIELDS store whole rows.
+  if (compression != 0 && compression != 3 && compression != 6)
+    return false;
+  if (width <= 0 || bitCount == 0)
+    return false;
+  const uint64_t rowBytes = ((uint64_t(width) * bitCount + 31) / 32) * 4;
+  const uint64_t rows = uint64_t(height < 0 ? -height : height);
+  return uint64_t(pixelOffset) + rowBytes * rows > fileSize;
+}
+
+// A load that returned a bitmap but reported that the data ended early or could not
+// be decoded. Other warnings (unknown tags, extraneous bytes) are harmless.
+bool LoadWasCut(FREE_IMAGE_FORMAT format) {
+  if (format == FIF_JPEG)
+    return MessagesContain("Premature end");
+  if (format == FIF_TIFF)
+    return threadTiffError || MessagesContain("may be incomplete");
+  return false;
+}
+
+int LoadFlags(FREE_IMAGE_FORMAT format) {
+  return format == FIF_JPEG ? JPEG_ACCURATE : 0;
+}
+
+bool IsRegularFile(const std::string& path, uint64_t* size) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  if (size)
+    *size = uint64_t(st.st_size);
+  return true;
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+// FreeImage writes through these, so that every failed write, flush and close of the
+// temporary file is seen.
+struct WriteTarget {
+  FILE* file;
+  bool failed;
+};
+
+unsigned DLL_CALLCONV WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  WriteTarget* t = static_cast<WriteTarget*>(handle);
+  const size_t written = std::fwrite(buffer, size, count, t->file);
+  if (written != count)
+    t->failed = true;
+  return unsigned(written);
+}
+
+unsigned DLL_CALLCONV ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+  return unsigned(std::fread(buffer, size, count, static_cast<WriteTarget*>(handle)->file));
+}
+
+int DLL_CALLCONV SeekProc(fi_handle handle, long offset, int origin) {
+  return std::fseek(static_cast<WriteTarget*>(handle)->file, offset, origin);
+}
+
+long DLL_CALLCONV TellProc(fi_handle handle) {
+  return std::ftell(static_cast<WriteTarget*>(handle)->file);
+}
+
+// The permissions of a new file: 0666 less the process's umask (read from /proc, since
+// umask() can only be read by changing it).
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "Umask:") == 0)
+      return mode_t(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 0644;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes the bitmap to a new temporary file beside the target and moves it over the
+// target. Throws ImageWriteError; on any failure the temporary file is removed.
+void WriteReplacing(FREE_IMAGE_FORMAT format,
+                    FIBITMAP* bitmap,
+                    const std::string& target,
+                    int flags) {
+  std::string name = NameOf(target);
+  if (name.empty())
+    throw ImageWriteError("the file name is empty");
+  if (name.size() > 200)
+    name.resize(200);  // room for the suffix within NAME_MAX
+  std::string temp = FolderOf(target) + "/." + name + ".tmp-XXXXXX";
+  const int fd = mkstemp(&temp[0]);
+  if (fd < 0)
+    throw ImageWriteError("cannot create a file in the target folder");
+
+  struct stat old;
+  const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+  fchmod(fd, mode);
+  WriteTarget out{fdopen(fd, "w+b"), false};
+  if (!out.file) {
+    close(fd);
+    unlink(temp.c_str());
+    throw ImageWriteError("cannot create a file in the target folder");
+  }
+  FreeImageIO io{ReadProc, WriteProc, SeekProc, TellProc};
+  const bool saved = FreeImage_SaveToHandle(format, bitmap, &io, &out, flags) != FALSE;
+  bool ok = saved && !out.failed && std::fflush(out.file) == 0 && fsync(fileno(out.file)) == 0;
+  ok = std::fclose(out.file) == 0 && ok;
+  if (!ok) {
+    unlink(temp.c_str());
+    throw ImageWriteError(saved ? "the disk refused the data (full?)"
+                                : "the image library could not write the file");
+  }
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    unlink(temp.c_str());
+    throw ImageWriteError("cannot replace the target file");
+  }
+}
+
+// Copies the metadata and ICC profile of the file at `path` into `bitmap`. False when
+// the file cannot be read for them any more.
+bool CopyMetadataFrom(const std::string& path, FIBITMAP* bitmap) {
+  if (!IsRegularFile(path, nullptr))
+    return false;
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+  if (format == FIF_UNKNOWN)
+    format = FreeImage_GetFIFFromFilename(path.c_str());
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    return false;
+  // The header is enough where the format allows it: metadata and profile come with it.
+  const int flags =
+      LoadFlags(format) | (FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0);
+  ScopedBitmap opened(FreeImage_Load(format, path.c_str(), flags));
+  if (!opened.get())
+    return false;
+  FreeImage_CloneMetadata(bitmap, opened.get());
+  const FIICCPROFILE* profile = FreeImage_GetICCProfile(opened.get());
+  if (profile && profile->data && profile->size > 0)
+    FreeImage_CreateICCProfile(bitmap, profile->data, long(profile->size));
+  return true;
+}
+
+bool IsWritableFormat(int format) {
+  return format >= 0 && format < FreeImage_GetFIFCount() && format != FIF_GIF &&
+         FreeImage_FIFSupportsWriting(FREE_IMAGE_FORMAT(format));
+}
+
+bool FormatTakes(FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type, unsigned bpp) {
+  if (!FreeImage_FIFSupportsExportType(format, type))
+    return false;
+  return type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, int(bpp));
+}
+
+// Whether `format` keeps an alpha channel for a 3-component picture of `bpc` bits.
+bool FormatTakesAlpha(FREE_IMAGE_FORMAT format, uint32_t bpc) {
+  if (format == FIF_JPEG)
+    return false;  // accepts 32 bits only as CMYK
+  return bpc == 8 ? FormatTakes(format, FIT_BITMAP, 32) : FormatTakes(format, FIT_RGBA16, 64);
+}
+
+}  // namespace
+
+// ---- Set-up ----------------------------------------------------------------------------
+
+void InitImageIO() {
+  FreeImage_Initialise(FALSE);  // counted: the shared library's own start-up holds one too
+  EnsureSetup();
+}
+
+void DoneImageIO() {
+  FreeImage_DeInitialise();
+}
+
+std::string LastImageIOMessages() {
+  return threadMessages;
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+const char* ImageReadResultText(ImageReadResult result) {
+  switch (result) {
+    case ImageReadResult::kOk:
+      return "read";
+    case ImageReadResult::kCannotOpen:
+      return "the file cannot be opened";
+    case ImageReadResult::kNotAnImage:
+      return "not an image, or an image format that cannot be read";
+    case ImageReadResult::kTooLarge:
+      return "the picture is too large for this machine's memory";
+    case ImageReadResult::kCorrupt:
+      return "the file is damaged or incomplete";
+    case ImageReadResult::kUnsupportedLayout:
+      return "the picture's layout is not supported (palette, CMYK, less than 8 bits per sample, "
+             "or floating-point samples)";
+  }
+  return "unknown result";
+}
+
+ImageReadResult ReadImageFile(const std::string& path, SBxPicBuf& picture, SBxPicBuf& mask) {
+  EnsureSetup();
+  ClearMessages();
+  uint64_t fileSize = 0;
+  if (!IsRegularFile(path, &fileSize))
+    return ImageReadResult::kCannotOpen;
+  if (FILE* probe = std::fopen(path.c_str(), "rb"))
+    std::fclose(probe);
+  else
+    return ImageReadResult::kCannotOpen;
+  if (fileSize == 0)
+    return ImageReadResult::kNotAnImage;
+
+  FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+  const bool bySignature = format != FIF_UNKNOWN;
+  if (!bySignature)
+    format = FreeImage_GetFIFFromFilename(path.c_str());
+  if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    return ImageReadResult::kNotAnImage;
+  // A file that only its name calls an image and that does not load is not one.
+  const ImageReadResult failed =
+      bySignature ? ImageReadResult::kCorrupt : ImageReadResult::kNotAnImage;
+
+  const int flags = LoadFlags(format);
+  const bool headerFirst = FreeImage_FIFSupportsNoPixels(format);
+  if (headerFirst) {
+    ScopedBitmap header(FreeImage_Load(format, path.c_str(), flags | FIF_LOAD_NOPIXELS));
+    if (!header.get())
+      return failed;
+    if (!FitsInMemory(header.get(), false))
+      return ImageReadResult::kTooLarge;
+  }
+  if (format == FIF_BMP && BmpIsTruncated(path, fileSize))
+    return ImageReadResult::kCorrupt;
+  threadTiffError = false;  // judge the full load by its own messages
+  ScopedBitmap bitmap(FreeImage_Load(format, path.c_str(), flags));
+  if (!bitmap.get())
+    return failed;
+  if (LoadWasCut(format))
+    return ImageReadResult::kCorrupt;
+  if (!headerFirst && !FitsInMemory(bitmap.get(), true))
+    return ImageReadResult::kTooLarge;
+  return ConvertFromBitmap(bitmap.get(), picture, mask);
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+int FormatFromFileName(const std::string& path) {
+  EnsureSetup();
+  const int format = FreeImage_GetFIFFromFilename(path.c_str());
+  return IsWritableFormat(format) ? format : kFormatFromName;
+}
+
+bool FormatAcceptsPicture(int format, uint32_t comp, uint32_t bpc) {
+  if (!IsWritableFormat(format) || (comp != 1 && comp != 3) || (bpc != 8 && bpc != 16))
+    return false;
+  const FREE_IMAGE_FORMAT fif = FREE_IMAGE_FORMAT(format);
+  if (bpc == 8)
+    return FormatTakes(fif, FIT_BITMAP, comp == 1 ? 8 : 24);
+  return comp == 1 ? FormatTakes(fif, FIT_UINT16, 16) : FormatTakes(fif, FIT_RGB16, 48);
+}
+
+SaveOutcome SavePicture(const SBxPicBuf& picture,
+                        const SBxPicBuf& mask,
+                        const std::string& target,
+                        const std::string& openedFile,
+                        int format,
+                        int jpegQuality) {
+  EnsureSetup();
+  ClearMessages();
+  if (!picture.data || picture.width <= 0 || picture.height <= 0 ||
+      (picture.comp != 1 && picture.comp != 3) || (picture.bpc != 8 && picture.bpc != 16))
+    throw ImageReadError();
+  const int fif = format == kFormatFromName ? FreeImage_GetFIFFromFilename(target.c_str()) : format;
+  if (!IsWritableFormat(fif) || !FormatAcceptsPicture(fif, picture.comp, picture.bpc))
+    throw UnsupportedImageFormat();
+
+  SBxPicBuf noMask;
+  CBxPicBufAPI::Init(noMask);
+  const bool withMask =
+      picture.comp == 3 && mask.data && FormatTakesAlpha(FREE_IMAGE_FORMAT(fif), picture.bpc);
+  bool noMemory = false;
+  ScopedBitmap bitmap(ConvertToBitmap(picture, withMask ? mask : noMask, &noMemory));
+  if (!bitmap.get()) {
+    if (noMemory)
+      throw ImageWriteError("not enough memory for the bitmap");
+    throw ImageReadError();
+  }
+
+  const int flags = fif == FIF_JPEG ? (jpegQuality > 0 ? std::min(jpegQuality, 100) : 95) : 0;
+  SaveOutcome outcome = SaveOutcome::kSaved;
+  if (!openedFile.empty() && !CopyMetadataFrom(openedFile, bitmap.get()))
+    outcome = SaveOutcome::kSavedWithoutMetadata;
+  WriteReplacing(FREE_IMAGE_FORMAT(fif), bitmap.get(), target, flags);
+  return outcome;
+}
+
+SaveResult TrySavePicture(const SBxPicBuf& picture,
+                          const SBxPicBuf& mask,
+                          const std::string& target,
+                          const std::string& openedFile,
+                          int format,
+                          int jpegQuality) noexcept {
+  try {
+    return SavePicture(picture, mask, target, openedFile, format, jpegQuality) ==
+                   SaveOutcome::kSaved
+               ? SaveResult::kSaved
+               : SaveResult::kSavedWithoutMetadata;
+  } catch (const UnsupportedImageFormat&) {
+    return SaveResult::kUnsupportedFormat;
+  } catch (const ImageReadError&) {
+    return SaveResult::kBadPicture;
+  } catch (...) {  // ImageWriteError, or no memory for a path or a message
+    return SaveResult::kWriteFailed;
+  }
+}

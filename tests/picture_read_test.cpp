@@ -1,0 +1,363 @@
+// Reading image files into pictures: every layout the program accepts, every refusal,
+// and damaged files of each format. Fixtures are made here with FreeImage or by hand.
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "picture/freeimage_bridge.h"
+#include "picture/image_io.h"
+
+namespace {
+
+std::string Folder() {
+  static const std::string folder = [] {
+    std::string f = ::testing::TempDir() + "tarnwick_read_" + std::to_string(getpid());
+    mkdir(f.c_str(), 0755);
+    return f + "/";
+  }();
+  return folder;
+}
+
+std::vector<char> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteBytes(const std::string& path, const void* data, size_t size) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(static_cast<const char*>(data), std::streamsize(size));
+}
+
+// Saves a bitmap and unloads it; returns the path.
+std::string Save(FIBITMAP* bitmap,
+                 FREE_IMAGE_FORMAT format,
+                 const std::string& name,
+                 int flags = 0) {
+  const std::string path = Folder() + name;
+  EXPECT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), flags)) << name;
+  FreeImage_Unload(bitmap);
+  return path;
+}
+
+// Pixel values that differ per channel and position: channel c of pixel (x, row y
+// from the top) is Value(x, y, c).
+unsigned Value(int x, int y, int c) {
+  return unsigned(x * 40 + y * 7 + c * 85) & 0xff;
+}
+
+// An 8-bit bitmap of bpp 8, 24 or 32 holding Value (alpha = Value(..., 3)).
+FIBITMAP* MakeBitmap8(unsigned bpp, int w = 5, int h = 4) {
+  FIBITMAP* b = FreeImage_Allocate(w, h, int(bpp));
+  const unsigned n = bpp / 8;
+  for (int y = 0; y < h; ++y) {
+    BYTE* line = FreeImage_GetScanLine(b, h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      if (n == 1) {
+        line[x] = BYTE(Value(x, y, 0));
+        continue;
+      }
+      line[x * n + FI_RGBA_BLUE] = BYTE(Value(x, y, 0));
+      line[x * n + FI_RGBA_GREEN] = BYTE(Value(x, y, 1));
+      line[x * n + FI_RGBA_RED] = BYTE(Value(x, y, 2));
+      if (n == 4)
+        line[x * n + FI_RGBA_ALPHA] = BYTE(Value(x, y, 3));
+    }
+  }
+  return b;
+}
+
+// 16-bit values whose low byte matters too.
+unsigned Value16(int x, int y, int c) {
+  return Value(x, y, c) * 256 + unsigned(x * 3 + c);
+}
+
+// A 16-bit bitmap (FIT_UINT16, FIT_RGB16 or FIT_RGBA16) holding Value16, with
+// blue = channel 0 as in pictures.
+FIBITMAP* MakeBitmap16(FREE_IMAGE_TYPE type, int w = 5, int h = 4) {
+  const int bpp = type == FIT_UINT16 ? 16 : type == FIT_RGB16 ? 48 : 64;
+  FIBITMAP* b = FreeImage_AllocateT(type, w, h, bpp);
+  for (int y = 0; y < h; ++y) {
+    BYTE* line = FreeImage_GetScanLine(b, h - 1 - y);
+    for (int x = 0; x < w; ++x) {
+      auto v = [&](int c) { return WORD(Value16(x, y, c)); };
+      if (type == FIT_UINT16) {
+        reinterpret_cast<WORD*>(line)[x] = v(0);
+      } else if (type == FIT_RGB16) {
+        FIRGB16& p = reinterpret_cast<FIRGB16*>(line)[x];
+        p.blue = v(0), p.green = v(1), p.red = v(2);
+      } else {
+        FIRGBA16& p = reinterpret_cast<FIRGBA16*>(line)[x];
+        p.blue = v(0), p.green = v(1), p.red = v(2), p.alpha = v(3);
+      }
+    }
+  }
+  return b;
+}
+
+struct Pictures {
+  SBxPicBuf picture, mask;
+  Pictures() {
+    CBxPicBufAPI::Init(picture);
+    CBxPicBufAPI::Init(mask);
+  }
+  ~Pictures() {
+    CBxPicBufAPI::DoneHeap(picture);
+    CBxPicBufAPI::DoneHeap(mask);
+  }
+};
+
+unsigned Sample(const SBxPicBuf& b, int x, int y, int c) {
+  const uint8_t* row = b.data + size_t(y) * b.stride;
+  return b.bpc == 8 ? row[x * b.comp + c] : reinterpret_cast<const uint16_t*>(row)[x * b.comp + c];
+}
+
+}  // namespace
+
+// Each accepted layout: the picture's shape, its samples in blue-green-red order and
+// top-down rows, and the mask exactly when the file has alpha.
+TEST(PictureRead, AcceptedLayoutsGiveTheFileSamples) {
+  struct Case {
+    const char* name;
+    std::function<FIBITMAP*()> make;
+    FREE_IMAGE_FORMAT format;
+    uint32_t comp, bpc;
+    bool mask;
+  } cases[] = {
+      {"rgb24.bmp", [] { return MakeBitmap8(24); }, FIF_BMP, 3, 8, false},
+      {"rgba32.png", [] { return MakeBitmap8(32); }, FIF_PNG, 3, 8, true},
+      {"grey8.png", [] { return MakeBitmap8(8); }, FIF_PNG, 1, 8, false},
+      {"grey8.bmp", [] { return MakeBitmap8(8); }, FIF_BMP, 1, 8, false},
+      {"rgb48.tif", [] { return MakeBitmap16(FIT_RGB16); }, FIF_TIFF, 3, 16, false},
+      {"grey16.png", [] { return MakeBitmap16(FIT_UINT16); }, FIF_PNG, 1, 16, false},
+      {"rgba64.png", [] { return MakeBitmap16(FIT_RGBA16); }, FIF_PNG, 3, 16, true},
+      {"rgba64.tif", [] { return MakeBitmap16(FIT_RGBA16); }, FIF_TIFF, 3, 16, true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Save(c.make(), c.format, c.name);
+    Pictures p;
+    ASSERT_EQ(ReadImageFile(path, p.picture, p.mask), ImageReadResult::kOk)
+        << c.name << LastImageIOMessages();
+    EXPECT_EQ(p.picture.width, 5);
+    EXPECT_EQ(p.picture.height, 4);
+    EXPECT_EQ(p.picture.comp, c.comp) << c.name;
+    EXPECT_EQ(p.picture.bpc, c.bpc) << c.name;
+    EXPECT_EQ(p.mask.data != nullptr, c.mask) << c.name;
+    auto expected = [&](int x, int y, int k) {
+      return c.bpc == 8 ? Value(x, y, k) : Value16(x, y, k);
+    };
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) {
+        for (uint32_t k = 0; k < c.comp; ++k)
+          ASSERT_EQ(Sample(p.picture, x, y, int(k)), expected(x, y, int(k)))
+              << c.name << " " << x << "," << y << " sample " << k;
+        if (c.mask) {
+          ASSERT_EQ(Sample(p.mask, x, y, 0), expected(x, y, 3)) << c.name;
+        }
+      }
+  }
+}
+
+TEST(PictureRead, MinIsWhiteGreyIsReadAsTheGreyItShows) {
+  FIBITMAP* b = MakeBitmap8(8);
+  RGBQUAD* palette = FreeImage_GetPalette(b);
+  for (int i = 0; i < 256; ++i)
+    palette[i].rgbRed = palette[i].rgbGreen = palette[i].rgbBlue = BYTE(255 - i);
+  ASSERT_EQ(FreeImage_GetColorType(b), FIC_MINISWHITE);
+  SBxPicBuf picture, mask;
+  CBxPicBufAPI::Init(picture);
+  CBxPicBufAPI::Init(mask);
+  ASSERT_EQ(ConvertFromBitmap(b, picture, mask), ImageReadResult::kOk);
+  EXPECT_EQ(Sample(picture, 2, 1, 0), 255 - Value(2, 1, 0));
+  FreeImage_Unload(b);
+  CBxPicBufAPI::DoneHeap(picture);
+}
+
+TEST(PictureRead, RefusesLayoutsWithoutWholeSamplesOrWithPalettes) {
+  struct Case {
+    const char* name;
+    std::function<FIBITMAP*()> make;
+  } cases[] = {
+      {"palette 8-bit",
+       [] {
+         FIBITMAP* b = FreeImage_Allocate(4, 4, 8);
+         FreeImage_GetPalette(b)[1].rgbRed = 200;  // no longer a grey ramp
+         return b;
+       }},
+      {"1-bit", [] { return FreeImage_Allocate(4, 4, 1); }},
+      {"4-bit", [] { return FreeImage_Allocate(4, 4, 4); }},
+      {"16-bit 5-6-5",
+       [] {
+         return FreeImage_Allocate(4, 4, 16, FI16_565_RED_MASK, FI16_565_GREEN_MASK,
+                                   FI16_565_BLUE_MASK);
+       }},
+      {"float", [] { return FreeImage_AllocateT(FIT_FLOAT, 4, 4, 32); }},
+      {"uint32", [] { return FreeImage_AllocateT(FIT_UINT32, 4, 4, 32); }},
+      {"int16", [] { return FreeImage_AllocateT(FIT_INT16, 4, 4, 16); }},
+      {"rgb float", [] { return FreeImage_AllocateT(FIT_RGBF, 4, 4, 96); }},
+  };
+  for (const Case& c : cases) {
+    FIBITMAP* b = c.make();
+    ASSERT_NE(b, nullptr) << c.name;
+    Pictures p;
+    ASSERT_TRUE(CBxPicBufAPI::ReinitHeap(p.picture, 2, 2, 1, 8));
+    uint8_t* before = p.picture.data;
+    EXPECT_EQ(ConvertFromBitmap(b, p.picture, p.mask), ImageReadResult::kUnsupportedLayout)
+        << c.name;
+    EXPECT_EQ(p.picture.data, before) << c.name;  // untouched
+    FreeImage_Unload(b);
+  }
+  // The same through a file: a palette PNG.
+  FIBITMAP* b = FreeImage_Allocate(4, 4, 8);
+  FreeImage_GetPalette(b)[1].rgbRed = 200;
+  const std::string path = Save(b, FIF_PNG, "palette.png");
+  Pictures p;
+  EXPECT_EQ(ReadImageFile(path, p.picture, p.mask), ImageReadResult::kUnsupportedLayout);
+}
+
+TEST(PictureRead, FindsTheFormatBySignatureBeforeTheName) {
+  const std::string path = Save(MakeBitmap8(24, 16, 16), FIF_JPEG, "really_a_jpeg.png", 100);
+  Pictures p;
+  ASSERT_EQ(ReadImageFile(path, p.picture, p.mask), ImageReadResult::kOk);
+  EXPECT_EQ(p.picture.comp, 3u);
+  EXPECT_EQ(p.picture.width, 16);
+}
+
+TEST(PictureRead, ReadsNonAsciiFileNames) {
+  const std::string path = Save(MakeBitmap8(24), FIF_PNG,
+                                "Stra\xc3\x9f"
+                                "e_\xe6\x97\xa5.png");
+  Pictures p;
+  EXPECT_EQ(ReadImageFile(path, p.picture, p.mask), ImageReadResult::kOk);
+}
+
+TEST(PictureRead, KeepsThePicturesOnFailureAndDropsAnOldMaskOnSuccess) {
+  Pictures p;
+  ASSERT_EQ(ReadImageFile(Save(MakeBitmap8(32), FIF_PNG, "alpha.png"), p.picture, p.mask),
+            ImageReadResult::kOk);
+  ASSERT_NE(p.mask.data, nullptr);
+  const SBxPicBuf picture = p.picture, mask = p.mask;
+  EXPECT_EQ(ReadImageFile(Folder() + "missing.png", p.picture, p.mask),
+            ImageReadResult::kCannotOpen);
+  EXPECT_EQ(p.picture.data, picture.data);
+  EXPECT_EQ(p.mask.data, mask.data);
+  ASSERT_EQ(ReadImageFile(Save(MakeBitmap8(24), FIF_BMP, "plain.bmp"), p.picture, p.mask),
+            ImageReadResult::kOk);
+  EXPECT_EQ(p.mask.data, nullptr);
+  EXPECT_EQ(p.mask.width, 0);
+}
+
+namespace {
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24), p[1] = uint8_t(v >> 16), p[2] = uint8_t(v >> 8), p[3] = uint8_t(v);
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v >> 16), p[3] = uint8_t(v >> 24);
+}
+
+// A PNG signature and IHDR claiming width x height 16-bit RGBA, then a few bytes of
+// an IDAT: the header is valid, the pixels are not there.
+std::string HugePng() {
+  std::vector<uint8_t> f = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  uint8_t ihdr[25] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  PutBe32(ihdr + 8, 200000);
+  PutBe32(ihdr + 12, 200000);
+  ihdr[16] = 16, ihdr[17] = 6;  // bit depth, colour type RGBA
+  PutBe32(ihdr + 21, Crc32(ihdr + 4, 17));
+  f.insert(f.end(), ihdr, ihdr + 25);
+  const uint8_t idat[16] = {0, 0, 0, 4, 'I', 'D', 'A', 'T', 0x78, 0x9c, 0, 0, 0, 0, 0, 0};
+  f.insert(f.end(), idat, idat + 16);
+  const std::string path = Folder() + "huge.png";
+  WriteBytes(path, f.data(), f.size());
+  return path;
+}
+
+// A BMP header claiming 100000 x 100000 24-bit pixels, with 100 bytes of them.
+std::string HugeBmp() {
+  uint8_t f[154] = {'B', 'M'};
+  PutLe32(f + 2, sizeof f);
+  PutLe32(f + 10, 54);
+  PutLe32(f + 14, 40);
+  PutLe32(f + 18, 100000);
+  PutLe32(f + 22, 100000);
+  f[26] = 1, f[28] = 24;
+  const std::string path = Folder() + "huge.bmp";
+  WriteBytes(path, f, sizeof f);
+  return path;
+}
+
+std::string Truncated(const std::string& path, double fraction, const std::string& name) {
+  std::vector<char> bytes = ReadBytes(path);
+  const std::string out = Folder() + name;
+  WriteBytes(out, bytes.data(), size_t(bytes.size() * fraction));
+  return out;
+}
+
+std::string Flipped(const std::string& path, const std::string& name) {
+  std::vector<char> bytes = ReadBytes(path);
+  for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64 && i < bytes.size(); ++i)
+    bytes[i] ^= 0x5a;
+  const std::string out = Folder() + name;
+  WriteBytes(out, bytes.data(), bytes.size());
+  return out;
+}
+
+}  // namespace
+
+// Damaged, empty, foreign and oversized files are refused with a reason, quietly.
+TEST(PictureRead, RefusesBadFilesWithAReason) {
+  const std::string jpeg = Save(MakeBitmap8(24, 64, 48), FIF_JPEG, "good.jpg", 90);
+  const std::string png = Save(MakeBitmap8(24, 64, 48), FIF_PNG, "good.png");
+  const std::string tiff = Save(MakeBitmap8(24, 64, 48), FIF_TIFF, "good.tif");
+  const std::string bmp = Save(MakeBitmap8(24, 64, 48), FIF_BMP, "good.bmp");
+  WriteBytes(Folder() + "empty.png", "", 0);
+  WriteBytes(Folder() + "notes.txt", "just some text\n", 15);
+  WriteBytes(Folder() + "notes.png", "just some text\n", 15);
+  mkdir((Folder() + "folder.png").c_str(), 0755);
+  struct Case {
+    std::string path;
+    ImageReadResult expected;
+  } cases[] = {
+      {Folder() + "missing.png", ImageReadResult::kCannotOpen},
+      {Folder() + "folder.png", ImageReadResult::kCannotOpen},
+      {Folder() + "empty.png", ImageReadResult::kNotAnImage},
+      {Folder() + "notes.txt", ImageReadResult::kNotAnImage},
+      {Folder() + "notes.png", ImageReadResult::kNotAnImage},
+      {Truncated(jpeg, 0.5, "cut.jpg"), ImageReadResult::kCorrupt},
+      {Truncated(jpeg, 0.02, "stub.jpg"), ImageReadResult::kCorrupt},
+      {Truncated(png, 0.5, "cut.png"), ImageReadResult::kCorrupt},
+      {Flipped(png, "flipped.png"), ImageReadResult::kCorrupt},
+      {Truncated(tiff, 0.5, "cut.tif"), ImageReadResult::kCorrupt},
+      {Truncated(bmp, 0.5, "cut.bmp"), ImageReadResult::kCorrupt},
+      {Truncated(bmp, 0.1, "header_only.bmp"), ImageReadResult::kCorrupt},
+      {HugeBmp(), ImageReadResult::kTooLarge},
+      {HugePng(), ImageReadResult::kTooLarge},
+  };
+  for (const Case& c : cases) {
+    Pictures p;
+    ::testing::internal::CaptureStderr();
+    const ImageReadResult got = ReadImageFile(c.path, p.picture, p.mask);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(int(got), int(c.expected)) << c.path << ": " << ImageReadResultText(got);
+    EXPECT_EQ(p.picture.data, nullptr) << c.path;
+    EXPECT_EQ(printed, "") << c.path;
+  }
+}
