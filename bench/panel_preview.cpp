@@ -109,10 +109,18 @@ int main() {
                                : BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(12));
         code = built != kDeblurDone ? built : PreviewRegion(p, rect);
       });
+      double psfMs = MedianMs([&] {
+        if (motion)
+          BuildMotionPsf(deblurParams.psf, path, 3, kMotionPreviewSmoothing);
+        else
+          BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(12));
+      });
       char name[80];
       std::snprintf(name, sizeof(name), "%s preview, %s", motion ? "motion" : "out-of-focus",
                     methodName);
       std::printf("%-44s %9.2f ms  %6.1f x floor  (code %d)\n", name, ms, ms / floor, code);
+      std::printf("%-44s %9.2f ms  (PSF %d x %d)\n", "  of which the PSF build", psfMs,
+                  deblurParams.psf.width, deblurParams.psf.height);
       std::printf("%-44s %9.2f ms\n", "  with the view cache refresh", ms + cache);
     }
   }
