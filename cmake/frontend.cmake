@@ -39,3 +39,23 @@ target_link_libraries(tarnwick PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE
                       -ltbb -lfftw3f_threads -lfftw3f -lpthread
                       -luser32 -lgdi32 -lcomctl32 -lcomdlg32 -lshell32 -lole32
                       -lgdiplus -luuid -ladvapi32 -lkernel32)
+
+# The localisation file goes beside the program. It is kept as UTF-8 in the sources
+# and installed as UTF-16 (little-endian, with byte-order mark, CRLF lines), the
+# encoding in which the Windows private-profile functions read and write non-ASCII
+# texts.
+set(LOC_SOURCE ${CMAKE_SOURCE_DIR}/resources/Tarnwick_loc.ini)
+set(LOC_TARGET ${TARNWICK_BIN_DIR}/Tarnwick_loc.ini)
+add_custom_command(OUTPUT ${LOC_TARGET}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TARNWICK_BIN_DIR}
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tools/install_localisation.sh ${LOC_SOURCE} ${LOC_TARGET}
+  DEPENDS ${LOC_SOURCE} ${CMAKE_SOURCE_DIR}/tools/install_localisation.sh
+  COMMENT "Tarnwick_loc.ini (UTF-16)")
+add_custom_target(localisation ALL DEPENDS ${LOC_TARGET})
+
+# The probe that the GUI tests use to read window and control states from outside.
+add_executable(tarnwick-probe ${CMAKE_SOURCE_DIR}/tests/probe/probe.cpp)
+set_target_properties(tarnwick-probe PROPERTIES OUTPUT_NAME tarnwick-probe.exe SUFFIX "")
+target_compile_definitions(tarnwick-probe PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_link_options(tarnwick-probe PRIVATE -municode -mconsole)
+target_link_libraries(tarnwick-probe PRIVATE -luser32 -lcomctl32 -lshlwapi -lkernel32)

@@ -23,11 +23,11 @@ struct ImageView {
   HWND window = nullptr;  // MainWindow
   SBxPicBuf target{};     // the BackBuffer's pixels: 3000 x 2000, 3 components, 8 bits, stride 9000
   int resampleMode = kResampleBilinear;
-  SBxPicBuf openedCache{};  // 8-bit three-component copy of openedPicture
-  SBxPicBuf resultCache{};  // 8-bit three-component copy of resultPicture
-  SBxPicBuf alphaCache{};   // 8-bit one-component copy of alphaPlane
-  MotionPath path;             // the motion path, picture coordinates (edited by the panel)
-  ScreenPoints screenPoints;   // the path mapped to client coordinates
+  SBxPicBuf openedCache{};    // 8-bit three-component copy of openedPicture
+  SBxPicBuf resultCache{};    // 8-bit three-component copy of resultPicture
+  SBxPicBuf alphaCache{};     // 8-bit one-component copy of alphaPlane
+  MotionPath path;            // the motion path, picture coordinates (edited by the panel)
+  ScreenPoints screenPoints;  // the path mapped to client coordinates
   // The preview rectangle in picture coordinates (clamped integers), or null: no
   // frame. Set by the panel while Preview is on.
   const CBxRect<int>* previewRegion = nullptr;
@@ -39,7 +39,10 @@ extern ImageView imageView;
 // rebuild the cache of `source` from `picture` (resultPicture with SOURCE_RESULT,
 // openedPicture with SOURCE_OPENED); draw false: rebuild the cache without drawing;
 // alpha: the transparency plane (alphaPlane, may be empty).
-void RenderView(bool refresh, const SBxPicBuf& picture, int source, bool draw,
+void RenderView(bool refresh,
+                const SBxPicBuf& picture,
+                int source,
+                bool draw,
                 const SBxPicBuf& alpha);
 
 // RenderView of resultPicture with alphaPlane, no refresh, drawing, then a repaint of

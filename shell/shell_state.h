@@ -23,9 +23,9 @@ struct ShellState {
   SBxPicBuf alphaPlane;     // one-component transparency of the opened image; empty when none
   SBxPicBuf workingCopy;    // copy of openedPicture taken when a run starts (the worker's input)
 
-  uint8_t resultUnsaved;     // 1 from a completed run until saved or dropped
-  WCHAR currentFile[1024];   // full path (Windows form) of the opened image
-  uint8_t dropsRefused;      // 1 while the deblur panel is open
+  uint8_t resultUnsaved;    // 1 from a completed run until saved or dropped
+  WCHAR currentFile[1024];  // full path (Windows form) of the opened image
+  uint8_t dropsRefused;     // 1 while the deblur panel is open
 
   // Pan drag state, client coordinates of mainWindow.
   uint8_t isPanning;

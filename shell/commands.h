@@ -1,0 +1,17 @@
+// The toolbar, its tooltips and pop-up menu, the commands and dropped files.
+// Front-end header (Win32).
+#pragma once
+
+#include <shellapi.h>
+#include <windows.h>
+
+// Builds the toolbar with its buttons, images and the zoom combo (creation step 9).
+void CreateToolbar(HWND mainWindow);
+// Grows or shrinks the spacer button so that the zoom group ends at the right edge.
+void StretchToolbarSpacer(int clientWidth);
+// Enables or disables a toolbar button by command id.
+void EnableCommand(int command, bool enable);
+
+LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam);
+LRESULT OnNotify(HWND window, NMHDR* header);
+LRESULT OnDropFiles(HDROP drop);

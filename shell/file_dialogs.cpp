@@ -1,0 +1,261 @@
+// The open and save dialogs, reading the chosen picture, and Save As with its JPEG
+// quality slider.
+#include "shell/file_dialogs.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <windows.h>
+
+#include <string>
+
+#include "picture/image_io.h"
+#include "resources/resource.h"
+#include "shell/save_rules.h"
+#include "shell/settings.h"
+#include "shell/shell_state.h"
+#include "shell/ui_text.h"
+#include "shell/unix_path.h"
+
+namespace {
+
+// The path of the opened picture, from which Save As proposes its name.
+WCHAR currentImagePath[1024];
+
+// Whether the result being saved has 16-bit samples (read by the quality hook).
+bool savingSixteenBit = false;
+
+constexpr int kFileTypeList = 1136;  // the save dialog's file type combo (cmb1)
+
+// Localised messages that are not among the design's texts use keys it leaves free.
+constexpr int kTextCannotOpen = 88;
+constexpr int kTextTooLarge = 89;
+constexpr int kTextCorrupt = 90;
+constexpr int kTextSaveFormat = 91;
+constexpr int kTextSaveWriteFailed = 92;
+constexpr int kTextSavedWithoutMetadata = 93;
+constexpr int kTextSaveBadPicture = 94;
+
+const WCHAR* Wide(const std::u16string& text) {
+  return reinterpret_cast<const WCHAR*>(text.c_str());
+}
+
+// The system open dialog; false when cancelled.
+bool AskForImageFile(HWND owner, WCHAR path[1024]) {
+  static const WCHAR kFilter[] = L"*.bmp;*.jpg;*.tif;*.png\0*.bmp;*.jpg;*.tif;*.png\0";
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = kFilter;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = 1024;
+  dialog.lpstrTitle = UiText(55);
+  dialog.Flags = OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  path[0] = 0;
+  return GetOpenFileNameW(&dialog) != FALSE;
+}
+
+// Reads the file into fresh pictures; the caller owns them on success.
+ImageReadResult ReadPicture(const WCHAR* path, SBxPicBuf& picture, SBxPicBuf& mask) {
+  CBxPicBufAPI::Init(picture);
+  CBxPicBufAPI::Init(mask);
+  std::string nativePath;
+  if (!ToNativePath(path, &nativePath))
+    return ImageReadResult::kCannotOpen;
+  return ReadImageFile(nativePath, picture, mask);
+}
+
+int OpenFailureText(ImageReadResult result) {
+  switch (result) {
+    case ImageReadResult::kCannotOpen:
+      return kTextCannotOpen;
+    case ImageReadResult::kTooLarge:
+      return kTextTooLarge;
+    case ImageReadResult::kCorrupt:
+      return kTextCorrupt;
+    default:
+      return 41;  // "Image format not supported!"
+  }
+}
+
+// Replaces `destination` by `source` (storage moves, nothing is copied).
+void MovePicture(SBxPicBuf& destination, SBxPicBuf& source) {
+  CBxPicBufAPI::DoneHeap(destination);
+  destination = source;
+  CBxPicBufAPI::Init(source);
+}
+
+std::u16string FileTypeFilter(bool sixteenBit) {
+  std::u16string filter;
+  for (int entry = 1; entry <= SaveTypeCount(sixteenBit); ++entry) {
+    const std::u16string pattern = SaveTypePattern(sixteenBit, entry);
+    filter += pattern + u'\0' + pattern + u'\0';
+  }
+  return filter + u'\0';
+}
+
+void ShowQuality(HWND hook, int value) {
+  WCHAR text[16];
+  wsprintfW(text, L"%u", (unsigned)value);
+  SetDlgItemTextW(hook, IDC_QUALITY_VALUE, text);
+}
+
+void EnableQualityControls(HWND hook) {
+  const LRESULT entry = SendDlgItemMessageW(GetParent(hook), kFileTypeList, CB_GETCURSEL, 0, 0);
+  const BOOL enable = !savingSixteenBit && entry == 3;
+  for (int id : {IDC_QUALITY_SLIDER, IDC_QUALITY_LABEL, IDC_QUALITY_PERCENT, IDC_QUALITY_VALUE})
+    EnableWindow(GetDlgItem(hook, id), enable);
+}
+
+UINT_PTR CALLBACK QualityHook(HWND hook, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND slider = GetDlgItem(hook, IDC_QUALITY_SLIDER);
+  switch (message) {
+    case WM_INITDIALOG:
+      SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(kJpegQualityMin, kJpegQualityMax));
+      SendMessageW(slider, TBM_SETPAGESIZE, 0, 0);
+      jpegQuality = QualityStartPosition(jpegQuality);
+      SendMessageW(slider, TBM_SETPOS, TRUE, jpegQuality);
+      ShowQuality(hook, jpegQuality);
+      SetDlgItemTextW(hook, IDC_QUALITY_LABEL, UiText(48));
+      EnableQualityControls(hook);
+      break;
+    case WM_NOTIFY:
+      EnableQualityControls(hook);
+      break;
+    case WM_HSCROLL:
+      if ((HWND)lParam == slider) {
+        const int position = (int)SendMessageW(slider, TBM_GETPOS, 0, 0);
+        const int value = QualityStep(LOWORD(wParam), position, (short)HIWORD(wParam));
+        SendMessageW(slider, TBM_SETPOS, TRUE, value);
+        ShowQuality(hook, value);
+        jpegQuality = value;
+      }
+      break;
+  }
+  return 0;
+}
+
+// The save dialog; false when cancelled. `entry` receives the chosen type entry.
+bool AskForSaveName(WCHAR path[1024], const SaveProposal& proposal, bool sixteenBit, int* entry) {
+  const std::u16string filter = FileTypeFilter(sixteenBit);
+  // The dialog wants the default extension without its dot.
+  const std::u16string defaultExtension =
+      proposal.defaultExtension.empty() ? u"" : proposal.defaultExtension.substr(1);
+  lstrcpynW(path, Wide(proposal.fileName), 1024);
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = shellState.mainWindow;
+  dialog.hInstance = shellState.instance;
+  dialog.lpstrFilter = Wide(filter);
+  dialog.nFilterIndex = proposal.presetEntry;
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = 1024;
+  dialog.lpstrTitle = UiText(56);
+  dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : Wide(defaultExtension);
+  dialog.Flags = OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_ENABLESIZING | OFN_ENABLETEMPLATE |
+                 OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  dialog.lpTemplateName = MAKEINTRESOURCEW(IDD_JPEG_QUALITY);
+  dialog.lpfnHook = QualityHook;
+  savingSixteenBit = sixteenBit;
+  if (!GetSaveFileNameW(&dialog))
+    return false;
+  *entry = (int)dialog.nFilterIndex;
+  return true;
+}
+
+void SaveWarning(int textKey) {
+  MessageBoxW(shellState.mainWindow, UiText(textKey), UiText(3), MB_OK | MB_ICONWARNING);
+}
+
+// Writes the result; true when the picture itself was written.
+bool WriteResult(const WCHAR* target, int format) {
+  std::string nativeTarget, nativeOpened;
+  if (!ToNativePath(target, &nativeTarget)) {
+    SaveWarning(kTextSaveWriteFailed);
+    return false;
+  }
+  // The metadata source may be gone; then the picture is still saved without it.
+  if (shellState.currentFile[0] && !ToNativePath(shellState.currentFile, &nativeOpened))
+    nativeOpened.clear();
+  switch (TrySavePicture(shellState.resultPicture, shellState.alphaPlane, nativeTarget,
+                         nativeOpened, format, jpegQuality)) {
+    case SaveResult::kSaved:
+      return true;
+    case SaveResult::kSavedWithoutMetadata:
+      SaveWarning(kTextSavedWithoutMetadata);
+      return true;
+    case SaveResult::kUnsupportedFormat:
+      SaveWarning(kTextSaveFormat);
+      return false;
+    case SaveResult::kBadPicture:
+      SaveWarning(kTextSaveBadPicture);
+      return false;
+    case SaveResult::kWriteFailed:
+    default:
+      SaveWarning(kTextSaveWriteFailed);
+      return false;
+  }
+}
+
+}  // namespace
+
+bool OpenImageFile(WCHAR path[1024]) {
+  if (!path[0] && !AskForImageFile(shellState.mainWindow, path))
+    return true;
+  SBxPicBuf picture, mask;
+  const ImageReadResult result = ReadPicture(path, picture, mask);
+  const bool usable = result == ImageReadResult::kOk && (picture.comp == 1 || picture.comp == 3) &&
+                      (picture.bpc == 8 || picture.bpc == 16);
+  if (!usable) {
+    CBxPicBufAPI::DoneHeap(picture);
+    CBxPicBufAPI::DoneHeap(mask);
+    MessageBoxW(shellState.mainWindow,
+                UiText(result == ImageReadResult::kOk ? 41 : OpenFailureText(result)), nullptr,
+                MB_OK);
+    return true;
+  }
+  MovePicture(shellState.openedPicture, picture);
+  MovePicture(shellState.alphaPlane, mask);
+  lstrcpynW(currentImagePath, path, 1024);
+  return false;
+}
+
+int ImportPsfFile(SBxPicBuf& picture, SBxPicBuf& mask, WCHAR path[1024]) {
+  if (!path[0] && !AskForImageFile(GetActiveWindow(), path))
+    return 1;
+  SBxPicBuf readPicture, readMask;
+  if (ReadPicture(path, readPicture, readMask) != ImageReadResult::kOk)
+    return 1;
+  MovePicture(picture, readPicture);
+  MovePicture(mask, readMask);
+  return 0;
+}
+
+int SaveResultAs(WCHAR path[1024]) {
+  const SBxPicBuf& result = shellState.resultPicture;
+  if (!result.data)
+    return 1;
+  const bool sixteenBit = result.bpc == 16;
+  const SaveProposal proposal =
+      ProposeSaveName(reinterpret_cast<const char16_t*>(currentImagePath), sixteenBit);
+  WCHAR settings[1024];
+  SettingsFilePath(settings);
+  jpegQuality = ReadProfileNumber(L"General", L"jpeg", L"85", settings);
+  WCHAR chosen[1024];
+  int entry = 0;
+  if (!AskForSaveName(chosen, proposal, sixteenBit, &entry))
+    return 1;
+  const SaveTarget target =
+      ResolveSaveTarget(reinterpret_cast<const char16_t*>(chosen), entry, sixteenBit);
+  if (target.fileName.size() >= 1024) {
+    SaveWarning(kTextSaveWriteFailed);
+    return 1;
+  }
+  if (!WriteResult(Wide(target.fileName), target.format))
+    return 1;
+  lstrcpynW(path, Wide(target.fileName), 1024);
+  WCHAR quality[16];
+  wsprintfW(quality, L"%u", (unsigned)jpegQuality);
+  WritePrivateProfileStringW(L"General", L"jpeg", quality, settings);
+  return 0;
+}
