@@ -1,8 +1,9 @@
 // Toolbar, tooltips, pop-up menu, accelerator commands and dropped files.
 #include "shell/commands.h"
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include "engine/deblur_params.h"
 #include "panel/panel.h"

@@ -2,8 +2,9 @@
 // Front-end header (Win32).
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 // Builds the toolbar with its buttons, images and the zoom combo (creation step 9).
 void CreateToolbar(HWND mainWindow);

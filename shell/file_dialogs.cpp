@@ -2,9 +2,11 @@
 // quality slider.
 #include "shell/file_dialogs.h"
 
-#include <commctrl.h>
-#include <commdlg.h>
 #include <windows.h>
+
+#include <commctrl.h>
+
+#include <commdlg.h>
 
 #include <string>
 

@@ -2,10 +2,13 @@
 // destruction, and the shell's side of the deblur run.
 #include "shell/main_window.h"
 
-#include <commctrl.h>
-#include <objbase.h>
-#include <shellapi.h>
 #include <windows.h>
+
+#include <objbase.h>
+
+#include <commctrl.h>
+
+#include <shellapi.h>
 
 #include "engine/deblur_params.h"
 #include "panel/panel.h"

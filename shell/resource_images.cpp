@@ -2,8 +2,9 @@
 // the view's off-screen buffer.
 #include "shell/resource_images.h"
 
-#include <gdiplus.h>
 #include <objbase.h>
+
+#include <gdiplus.h>
 
 #include <vector>
 

@@ -2,8 +2,9 @@
 // view's off-screen BackBuffer. Front-end header (Win32).
 #pragma once
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdint>
 

@@ -2,8 +2,10 @@
 // deblur panel instead.
 #include "shell/zoom_pan.h"
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
+
 #include <windowsx.h>
 
 #include "engine/deblur_params.h"

@@ -15,9 +15,11 @@
 // WINDOW: "main" (Tarnwick's main window), "panel" (the docked deblur panel),
 // "title:TEXT" (a top-level window by exact title) or a handle in hex (0x...).
 // Exit status 0 on success, 1 when the window or control is missing, 2 on bad usage.
-#include <commctrl.h>
-#include <shlwapi.h>
 #include <windows.h>
+
+#include <commctrl.h>
+
+#include <shlwapi.h>
 
 #include <string>
 
