@@ -183,6 +183,15 @@ bool PrepareTransform(const SBxPicBuf& dst,
     return false;
   if (!(map.scale > 0) || !std::isfinite(map.scale))
     return false;
+  // The fixed-point positions of every destination pixel must fit in 64 bits; maps
+  // beyond that (zooms below 1/10000 or offsets of billions of pixels) are refused.
+  auto fits = [](double dstOrigin, double srcOrigin, double scale, int count) {
+    const double first = std::fabs(srcOrigin + (0.5 - dstOrigin) / scale);
+    return std::isfinite(first) && (first + double(count) / scale) * kFixedOne < 4e18;
+  };
+  if (!fits(map.dstX, map.srcX, map.scale, dst.width) ||
+      !fits(map.dstY, map.srcY, map.scale, dst.height))
+    return false;
   t->ax = MakeAxis(map.dstX, map.srcX, map.scale);
   t->ay = MakeAxis(map.dstY, map.srcY, map.scale);
   if (t->ax.step <= 0 || t->ay.step <= 0)

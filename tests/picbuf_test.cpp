@@ -365,7 +365,17 @@ TEST(PicBufTransform, RefusesMismatchedPictures) {
   for (Transform t : kTransforms) {
     EXPECT_FALSE(t(dst1.buf, src8.buf, Map(0, 0, 0, 0, 1)));
     EXPECT_FALSE(t(dst16.buf, src16.buf, Map(0, 0, 0, 0, 1)));
+    EXPECT_FALSE(t(dst1.buf, src8.buf, Map(0, 0, 0, 0, 0)));
   }
+  // A picture panned far out of the view draws nothing; absurd zooms are refused.
+  Pic dst8(4, 4, 3, 8);
+  CBxPicBufAPI::SetConst(dst8.buf, 9);
+  for (Transform t : kTransforms) {
+    EXPECT_TRUE(t(dst8.buf, src8.buf, Map(-1e6, 3e6, 0, 0, 1)));
+    EXPECT_FALSE(t(dst8.buf, src8.buf, Map(0, 0, 0, 0, 1e-12)));
+  }
+  for (int i = 0; i < dst8.buf.byteSize; ++i)
+    ASSERT_EQ(dst8.buf.data[i], 9);
 }
 
 TEST(PicBufMap, MapsPointsBothWays) {
