@@ -2,9 +2,10 @@
 // deblur panel itself, and the deblur worker thread. Front-end header (Win32).
 #pragma once
 
-#include <windows.h>
-
+// <list> before <windows.h>: the min and max macros would break the standard headers.
 #include <list>
+
+#include <windows.h>
 
 #include "picture/picbuf.h"
 

@@ -1,0 +1,448 @@
+// The deblur panel (dialog 152): its controls and texts, opening and closing, the
+// level of detail, the three lists, the PSF import, and its drawing.
+#include "panel/deblur_panel.h"
+
+#include <commctrl.h>
+
+#include "engine/deblur_params.h"
+#include "engine/psf.h"
+#include "panel/path_rules.h"
+#include "resources/resource.h"
+#include "shell/file_dialogs.h"
+#include "shell/image_view.h"
+#include "shell/messages.h"
+#include "shell/shell_state.h"
+#include "shell/ui_text.h"
+#include "skin/skin.h"
+
+PanelState panelState;
+
+namespace {
+
+// The notification code with which the opening evaluates the lists without
+// refreshing the preview.
+constexpr WORD kOpeningListEvaluation = 65452;
+
+constexpr COLORREF kChannelFill = RGB(101, 135, 168);
+constexpr COLORREF kWarningText = RGB(250, 50, 50);
+
+HWND Item(int id) {
+  return GetDlgItem(panelState.window, id);
+}
+
+void EnableItem(int id, bool enable) {
+  EnableWindow(Item(id), enable);
+}
+
+void ShowItem(int id, bool show) {
+  ShowWindow(Item(id), show ? SW_SHOW : SW_HIDE);
+}
+
+void SetItemText(int id, int textNumber) {
+  SetDlgItemTextW(panelState.window, id, UiText(textNumber));
+}
+
+// The "Deblurring method:" label has no id of its own in the template.
+HWND MethodLabel() {
+  for (HWND child = GetWindow(panelState.window, GW_CHILD); child;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    int id = GetDlgCtrlID(child);
+    if (id == -1 || id == 0xFFFF)
+      return child;
+  }
+  return nullptr;
+}
+
+void FillList(int id, const int* textNumbers, int count, int selection) {
+  HWND list = Item(id);
+  SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < count; ++i)
+    SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)UiText(textNumbers[i]));
+  SendMessageW(list, CB_SETCURSEL, selection, 0);
+}
+
+int Selection(int id) {
+  return (int)SendMessageW(Item(id), CB_GETCURSEL, 0, 0);
+}
+
+void ShowLevel(int level) {
+  WCHAR text[16];
+  wsprintfW(text, L"%d", level);
+  SetDlgItemTextW(panelState.window, IDC_DETAIL_VALUE, text);
+}
+
+void EnableLevelControls(bool enable) {
+  for (int id : {IDC_MOTION_HINT, IDC_DETAIL_SLIDER, IDC_DETAIL_LABEL, IDC_DETAIL_VALUE})
+    EnableItem(id, enable);
+}
+
+void SendToMain(UINT message) {
+  SendMessageW(shellState.mainWindow, message, 0, 0);
+}
+
+void RefreshPreviewNow() {
+  SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
+}
+
+// --- opening ---
+
+BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
+  panelState = PanelState();
+  panelState.window = window;
+  if (pictures)
+    panelState.pictures = *pictures;
+  panelPointer = PanelPointerState();
+  shellState.dropsRefused = 1;
+
+  SBxPicBuf* opened = panelState.pictures.openedPicture;
+  SBxPicBuf* result = panelState.pictures.resultPicture;
+  if (opened && result && opened->data && result->data)
+    CBxPicBufAPI::Copy(*result, *opened);
+  SendToMain(MSG_REDRAW_RESULT);
+
+  deblurParams.ownPsf = false;
+  CBxPicBufAPI::DoneHeap(deblurParams.psf);
+  deblurParams.abortRequested = false;
+
+  SetItemText(IDC_DETAIL_LABEL, 75);
+  if (deblurParams.motionMode) {
+    ShowItem(IDC_DETAIL_SLIDER, false);
+    ShowItem(IDC_DETAIL_VALUE, false);
+    ShowItem(IDC_DETAIL_LABEL, false);
+    SetWindowTextW(window, UiText(59));
+    SetItemText(IDC_MOTION_HINT, 58);
+  } else {
+    SetWindowTextW(window, UiText(63));
+    ShowItem(IDC_MOTION_HINT, false);
+  }
+  SetItemText(IDOK, 45);
+  SetItemText(IDCANCEL, 46);
+
+  imageView.previewRegion = nullptr;
+
+  static const int powerTexts[] = {54, 55, 56};
+  static const int noiseTexts[] = {76, 55, 77};
+  static const int methodTexts[] = {79, 80};
+  FillList(IDC_POWER, powerTexts, 3, PowerSelection(deblurParams.powerIndex));
+  FillList(IDC_NOISE, noiseTexts, 3, NoiseSelection(deblurParams.noiseIndex));
+  FillList(IDC_METHOD, methodTexts, 2, MethodSelection(deblurParams.method));
+
+  SetWindowTextW(MethodLabel(), UiText(84));
+  SetItemText(IDC_POWER_LABEL, 85);
+  SetItemText(IDC_NOISE_LABEL, 86);
+  SetItemText(IDC_IMPORT_PSF, 87);
+  EnableItem(IDC_DROP_PSF, false);
+
+  HWND slider = Item(IDC_DETAIL_SLIDER);
+  SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kMinLevel, kMaxLevel));
+  SendMessageW(slider, TBM_SETPAGESIZE, 0, 0);
+  // Arrow keys move the level by one in the handler itself (as the page clicks do).
+  SendMessageW(slider, TBM_SETLINESIZE, 0, 0);
+  SendMessageW(slider, TBM_SETPOS, TRUE, kStartLevel);
+  ShowLevel(kStartLevel);
+  SetItemText(IDC_ABORT, 68);
+  SetItemText(IDC_PREVIEW, 73);
+  CheckDlgButton(window, IDC_PREVIEW, BST_UNCHECKED);
+  ShowItem(IDC_ABORT, false);
+  ShowItem(IDC_PROGRESS, false);
+
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_METHOD, kOpeningListEvaluation),
+               (LPARAM)Item(IDC_METHOD));
+  return TRUE;
+}
+
+// --- level of detail ---
+
+void OnSlider(WPARAM wParam) {
+  HWND slider = Item(IDC_DETAIL_SLIDER);
+  int code = LOWORD(wParam);
+  int position = (int)SendMessageW(slider, TBM_GETPOS, 0, 0);
+  int oldLevel = position;
+  int level = SliderLevel(code, position, (short)HIWORD(wParam));
+  SendMessageW(slider, TBM_SETPOS, TRUE, level);
+  UpdateWindow(slider);
+  ShowLevel(level);
+  SetFocus(panelState.window);
+  if (SliderRefreshesPreview(code, oldLevel, level))
+    RefreshPreviewNow();
+}
+
+// --- lists ---
+
+void OnListChange(bool refresh) {
+  int selections[3] = {Selection(IDC_POWER), Selection(IDC_NOISE), Selection(IDC_METHOD)};
+  if (selections[0] == panelState.lastSelections[0] &&
+      selections[1] == panelState.lastSelections[1] &&
+      selections[2] == panelState.lastSelections[2])
+    return;
+  for (int i = 0; i < 3; ++i)
+    panelState.lastSelections[i] = selections[i];
+  RunMemoryCheck(selections[2]);
+  bool smoothing = selections[2] == 1;
+  EnableItem(IDC_NOISE, smoothing);
+  EnableItem(IDC_NOISE_LABEL, smoothing);
+  if (refresh)
+    RefreshPreviewNow();
+}
+
+// --- imported PSF ---
+
+void OnImportPsf() {
+  SBxPicBuf picture, mask;
+  CBxPicBufAPI::Init(picture);
+  CBxPicBufAPI::Init(mask);
+  WCHAR path[1024] = {0};
+  if (ImportPsfFile(picture, mask, path) != 0)
+    return;
+  bool made = CBxPicBufAPI::ConvertBpcComp(picture, 8, 1) &&
+              PsfFromPicture(deblurParams.psf, picture) == kDeblurDone;
+  CBxPicBufAPI::DoneHeap(picture);
+  CBxPicBufAPI::DoneHeap(mask);
+  if (!made) {
+    // An all-black or unreadable picture is no kernel: keep the current one.
+    ShowKernelFailure();
+    return;
+  }
+  EnableLevelControls(false);
+  deblurParams.ownPsf = true;
+  EnableItem(IDC_DROP_PSF, true);
+  EnableItem(IDC_IMPORT_PSF, false);
+  RefreshPreviewNow();
+  SetFocus(shellState.mainWindow);
+}
+
+void OnDropPsf() {
+  EnableLevelControls(true);
+  EnableItem(IDC_DROP_PSF, false);
+  EnableItem(IDC_IMPORT_PSF, true);
+  deblurParams.ownPsf = false;
+  RefreshPreviewNow();
+  SetFocus(shellState.mainWindow);
+}
+
+// --- drawing ---
+
+COLORREF Colour(int index) {
+  return SkinColorOrSystem(index);
+}
+
+void FillColour(HDC dc, const RECT& rect, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+// A one-pixel frame: `topLeft` along the top and left edges, `bottomRight` along the
+// bottom and right edges.
+void DrawFrame(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
+  FillColour(dc, RECT{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+  FillColour(dc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+  FillColour(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+  FillColour(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+void DrawDoubleFrame(HDC dc,
+                     RECT r,
+                     COLORREF outerTopLeft,
+                     COLORREF outerBottomRight,
+                     COLORREF innerTopLeft,
+                     COLORREF innerBottomRight) {
+  DrawFrame(dc, r, outerTopLeft, outerBottomRight);
+  InflateRect(&r, -1, -1);
+  DrawFrame(dc, r, innerTopLeft, innerBottomRight);
+}
+
+LRESULT OnSliderCustomDraw(NMCUSTOMDRAW* draw) {
+  if (draw->dwDrawStage == CDDS_PREPAINT)
+    return CDRF_NOTIFYITEMDRAW;
+  if (draw->dwDrawStage != CDDS_ITEMPREPAINT)
+    return CDRF_DODEFAULT;
+  HDC dc = draw->hdc;
+  if (draw->dwItemSpec == TBCD_CHANNEL) {
+    RECT channel = draw->rc;
+    channel.bottom += 1;
+    DrawDoubleFrame(dc, channel, Colour(COLOR_BTNSHADOW), Colour(COLOR_BTNHIGHLIGHT),
+                    Colour(COLOR_3DDKSHADOW), Colour(COLOR_3DLIGHT));
+    RECT thumb;
+    SendMessageW(draw->hdr.hwndFrom, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
+    RECT filled{channel.left + 2, channel.top + 2, thumb.left, channel.bottom - 2};
+    if (filled.right > filled.left) {
+      if (IsWindowEnabled(draw->hdr.hwndFrom))
+        FillColour(dc, filled, kChannelFill);
+      else
+        FillRect(dc, &filled, SkinBrushOrSystem(COLOR_3DDKSHADOW));
+    }
+    return CDRF_SKIPDEFAULT;
+  }
+  if (draw->dwItemSpec == TBCD_THUMB) {
+    RECT thumb = draw->rc;
+    DrawDoubleFrame(dc, thumb, Colour(COLOR_3DLIGHT), Colour(COLOR_3DDKSHADOW),
+                    Colour(COLOR_BTNHIGHLIGHT), Colour(COLOR_BTNSHADOW));
+    InflateRect(&thumb, -2, -2);
+    FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+    return CDRF_SKIPDEFAULT;
+  }
+  return CDRF_DODEFAULT;
+}
+
+// Paints the background through an off-screen bitmap; the children (clipped out by
+// the dialog's WS_CLIPCHILDREN) paint themselves.
+void OnPaint(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  RECT client;
+  GetClientRect(window, &client);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+  if (memory && bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    FillRect(memory, &client, SkinBrushOrSystem(COLOR_BTNFACE));
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+  } else {
+    FillRect(dc, &client, SkinBrushOrSystem(COLOR_BTNFACE));
+  }
+  if (bitmap)
+    DeleteObject(bitmap);
+  if (memory)
+    DeleteDC(memory);
+  EndPaint(window, &paint);
+}
+
+INT_PTR Answer(HWND window, LRESULT result) {
+  SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+INT_PTR OnCommand(WPARAM wParam) {
+  int id = LOWORD(wParam);
+  switch (id) {
+    case IDC_POWER:
+    case IDC_NOISE:
+    case IDC_METHOD:
+      OnListChange(HIWORD(wParam) != kOpeningListEvaluation);
+      return TRUE;
+    case IDC_PREVIEW:
+      OnPreviewToggled();
+      return TRUE;
+    case IDC_IMPORT_PSF:
+      OnImportPsf();
+      return TRUE;
+    case IDC_DROP_PSF:
+      OnDropPsf();
+      return TRUE;
+    case IDC_ABORT:
+      OnAbort();
+      return TRUE;
+    case IDOK:
+      OnOk();
+      return TRUE;
+    case IDCANCEL:
+      OnCancel();
+      return TRUE;
+    case CMD_DUPLICATE_POINT:
+      OnDuplicatePoint();
+      return TRUE;
+    case CMD_DELETE_POINT:
+      OnDeletePoint();
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int CurrentLevel() {
+  return (int)SendMessageW(Item(IDC_DETAIL_SLIDER), TBM_GETPOS, 0, 0);
+}
+
+void ShowKernelFailure() {
+  MessageBoxW(panelState.window, UiText(70), UiText(3), MB_OK | MB_ICONWARNING);
+}
+
+void EnableSetupControls(bool enable) {
+  bool own = deblurParams.ownPsf;
+  EnableLevelControls(enable && !own);
+  EnableItem(IDC_PREVIEW, enable);
+  EnableItem(IDC_IMPORT_PSF, enable && !own);
+  EnableItem(IDC_DROP_PSF, enable && own);
+  EnableWindow(MethodLabel(), enable);
+  EnableItem(IDC_METHOD, enable);
+  EnableItem(IDC_POWER_LABEL, enable);
+  EnableItem(IDC_POWER, enable);
+  bool noise = enable && Selection(IDC_METHOD) == 1;
+  EnableItem(IDC_NOISE, noise);
+  EnableItem(IDC_NOISE_LABEL, noise);
+}
+
+void ClosePanel() {
+  HWND window = panelState.window;
+  if (!window)
+    return;
+  ReleasePath(imageView.path);
+  imageView.previewRegion = nullptr;
+  panelPointer = PanelPointerState();
+  panelState.window = nullptr;
+  DestroyWindow(window);
+  UndockPane(docker, window);
+  EnablePanelLockedCommands(true);
+  deblurParams.progressWindow = nullptr;
+  shellState.dropsRefused = 0;
+  SetFocus(shellState.mainWindow);
+  SendToMain(MSG_REDRAW_RESULT);
+}
+
+INT_PTR CALLBACK DeblurPanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return OnInitDialog(window, (PanelPictures*)lParam);
+    case WM_HSCROLL:
+      if ((HWND)lParam == GetDlgItem(window, IDC_DETAIL_SLIDER))
+        OnSlider(wParam);
+      return TRUE;
+    case WM_COMMAND:
+      return OnCommand(wParam);
+    case WM_SETCURSOR:
+      HandlePanelCursor(lParam);
+      return Answer(window, TRUE);
+    case WM_LBUTTONUP:
+    case WM_MOUSEWHEEL:
+      SendMessageW(shellState.mainWindow, message, wParam, lParam);
+      return TRUE;
+    case MSG_REFRESH_PREVIEW:
+      RefreshPreview();
+      return TRUE;
+    case MSG_DEBLUR_DONE:
+      OnRunDone();
+      return TRUE;
+    case MSG_DEBLUR_ABORTED:
+      OnRunStopped(wParam == kDeblurRefused ? kDeblurRefused : kDeblurAborted);
+      return TRUE;
+    case WM_NOTIFY: {
+      NMHDR* header = (NMHDR*)lParam;
+      if (header->idFrom == IDC_DETAIL_SLIDER && header->code == NM_CUSTOMDRAW)
+        return Answer(window, OnSliderCustomDraw((NMCUSTOMDRAW*)lParam));
+      return FALSE;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (GetDlgCtrlID((HWND)lParam) == IDC_MEMORY_WARNING) {
+        HDC dc = (HDC)wParam;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kWarningText);
+        return (INT_PTR)GetSysColorBrush(COLOR_MENU);
+      }
+      return FALSE;
+    case WM_PAINT:
+      OnPaint(window);
+      return TRUE;
+    case WM_ERASEBKGND:
+      return Answer(window, TRUE);
+    case WM_DESTROY:
+      // The shell also destroys a panel itself (the throw-away one that sizes the
+      // docker): forget it so that nothing later talks to a dead window.
+      if (panelState.window == window)
+        panelState.window = nullptr;
+      return FALSE;
+  }
+  return FALSE;
+}
