@@ -70,3 +70,101 @@ stop_tarnwick() {
   wineserver -k 2>/dev/null || true
 }
 trap stop_tarnwick EXIT
+
+# ---- Tarnwick's own state, read from outside ---------------------------------------
+# tarnwick-probe.exe (built beside tarnwick.exe) reads window and control states of
+# the running program through Win32 calls, in the same Wine prefix:
+#   probe windows                 top-level windows: handle, class, title
+#   probe controls [WINDOW]       child windows of WINDOW (default main): hwnd, id, class,
+#                                 enabled, visible, sel (combo), check (button), pos
+#                                 (trackbar), text
+#   probe text WINDOW [ID]        text of WINDOW or of its child ID
+#   probe status | title          the main window's status bar text / title
+#   probe button ID               toolbar button by command id: enabled / disabled
+#   probe combo WINDOW ID         "selection text" of combo ID (the zoom combo: main 32810)
+#   probe command ID [WINDOW]     posts WM_COMMAND ID (default to the main window)
+#   probe close                   posts WM_CLOSE to the main window
+#   probe layout                  "client W H toolbar B docker L"
+#   probe rect WINDOW ID          screen rectangle "L T R B" of the descendant with id ID
+# WINDOW: main, panel (the docked deblur panel), title:TEXT (exact title) or 0xHANDLE.
+# Exit status 1 when the window or control does not exist.
+probe() {
+  "$BIN_DIR/tarnwick-probe.exe" "$@" | tr -d '\r'
+}
+
+# Waits until `probe ARGS...` prints exactly EXPECTED; prints the last output on failure.
+wait_probe() {
+  local expected=$1 timeout=$2 out=""
+  shift 2
+  local end=$((SECONDS + timeout))
+  while [ $SECONDS -lt $end ]; do
+    out=$(probe "$@" 2>/dev/null || true)
+    [ "$out" = "$expected" ] && return 0
+    sleep 0.3
+  done
+  echo "probe $*: got '$out', expected '$expected'" >&2
+  return 1
+}
+
+# The settings file of the prefix (may not exist yet).
+settings_file() {
+  echo "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Tarnwick/Tarnwick.txt"
+}
+
+# A value of section General of the settings file (the file is ASCII or UTF-16).
+settings_value() {
+  local file
+  file=$(settings_file)
+  [ -f "$file" ] || return 1
+  iconv -f "$(file_encoding "$file")" -t UTF-8 "$file" | tr -d '\r' | sed -n "s/^$1=//p" | head -n 1
+}
+
+file_encoding() {
+  if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = "fffe" ]; then echo UTF-16; else echo UTF-8; fi
+}
+
+# Starts Tarnwick without settings from earlier runs (no crash warning, default
+# choices), then waits for its main window; prints the window id.
+start_tarnwick_fresh() {
+  rm -f "$(settings_file)"
+  start_tarnwick "$@"
+  wait_window '^Tarnwick' 120
+}
+
+# The Windows form of a Unix path: /tmp/a.png gives Z:\tmp\a.png.
+windows_path() {
+  printf 'Z:%s' "$1" | tr '/' '\\'
+}
+
+# Waits until every Wine process of the prefix has ended (Tarnwick included). The
+# pid that start_tarnwick records is Wine's launcher, which may end before the
+# program does, so this waits on the prefix's wineserver instead.
+wait_program_end() {
+  timeout "${1:-30}" wineserver -w
+}
+
+# Asks the main window to close and waits for the program to end.
+close_tarnwick() {
+  probe close >/dev/null || true
+  wait_program_end "${1:-30}"
+}
+
+# Types a path into the file dialog titled TITLE (regex) and presses Return.
+answer_file_dialog() {
+  local title=$1 path=$2 dialog
+  dialog=$(wait_window "$title" 60) || fail "no dialog '$title'"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  sleep 0.3
+  xdotool key --window "$dialog" ctrl+a 2>/dev/null || true
+  xdotool type --delay 30 "$(windows_path "$path")"
+  xdotool key Return
+}
+
+# Opens a picture through the real open dialog (Ctrl+O; the dialog's title is the
+# text keyed string55, "Medium" in English).
+open_picture() {
+  local win=$1 path=$2
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key --window "$win" ctrl+o
+  answer_file_dialog '^Medium$' "$path"
+}

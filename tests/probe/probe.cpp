@@ -10,7 +10,13 @@
 //   tarnwick-probe.exe button ID                toolbar button ID: "enabled" or "disabled"
 //   tarnwick-probe.exe combo WINDOW ID          selection index and edit text of combo ID
 //   tarnwick-probe.exe command ID [WINDOW]      posts WM_COMMAND ID to WINDOW (default main)
-//   tarnwick-probe.exe client                   the main window's client size "W H"
+//   tarnwick-probe.exe close                    asks the main window to close (WM_CLOSE)
+//   tarnwick-probe.exe layout                   "client W H toolbar B docker L": client size,
+//                                               toolbar's client bottom, docker's left edge
+//   tarnwick-probe.exe rect WINDOW ID           screen rectangle "L T R B" of the descendant ID
+//   tarnwick-probe.exe rect WINDOW [ID]         screen rectangle "L T R B" of WINDOW or of
+//                                               its child ID; "rect client" is the main
+//                                               window's client area
 //
 // WINDOW: "main" (Tarnwick's main window), "panel" (the docked deblur panel),
 // "title:TEXT" (a top-level window by exact title) or a handle in hex (0x...).
@@ -123,6 +129,26 @@ BOOL CALLBACK ListChild(HWND window, LPARAM) {
   return TRUE;
 }
 
+struct Search {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK FindDescendant(HWND window, LPARAM lParam) {
+  Search* search = (Search*)lParam;
+  if (GetDlgCtrlID(window) != search->id)
+    return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// The first descendant (at any depth) with the given control id.
+HWND Descendant(HWND window, int id) {
+  Search search{id, nullptr};
+  EnumChildWindows(window, FindDescendant, (LPARAM)&search);
+  return search.found;
+}
+
 HWND StatusBar() {
   return FindWindowExW(MainWindow(), nullptr, STATUSCLASSNAMEW, nullptr);
 }
@@ -194,6 +220,57 @@ int Run(int argc, WCHAR** argv) {
     if (!window)
       return 1;
     PostMessageW(window, WM_COMMAND, MAKEWPARAM(ParseNumber(argv[2]), 0), 0);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"rect") && argc > 2) {
+    RECT r;
+    if (!lstrcmpW(argv[2], L"client")) {
+      if (!MainWindow() || !GetClientRect(MainWindow(), &r))
+        return 1;
+      MapWindowPoints(MainWindow(), nullptr, (POINT*)&r, 2);
+    } else {
+      HWND window = ParseWindow(argv[2]);
+      if (window && argc > 3)
+        window = GetDlgItem(window, ParseNumber(argv[3]));
+      if (!window || !GetWindowRect(window, &r))
+        return 1;
+    }
+    wsprintfW(text, L"%d %d %d %d", r.left, r.top, r.right, r.bottom);
+    Line(text);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"close")) {
+    if (!MainWindow())
+      return 1;
+    PostMessageW(MainWindow(), WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"layout")) {
+    HWND main = MainWindow();
+    RECT client, toolbar = {}, docker = {};
+    if (!main || !GetClientRect(main, &client))
+      return 1;
+    if (HWND bar = Toolbar())
+      GetClientRect(bar, &toolbar);
+    int dockerLeft = client.right;
+    HWND dock = FindWindowExW(main, nullptr, L"DockerWindow1", nullptr);
+    if (dock && IsWindowVisible(dock)) {
+      GetWindowRect(dock, &docker);
+      dockerLeft = client.right - (docker.right - docker.left);
+    }
+    wsprintfW(text, L"client %d %d toolbar %d docker %d", client.right, client.bottom,
+              toolbar.bottom, dockerLeft);
+    Line(text);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"rect") && argc > 3) {
+    HWND window = ParseWindow(argv[2]);
+    HWND control = window ? Descendant(window, ParseNumber(argv[3])) : nullptr;
+    RECT rect;
+    if (!control || !GetWindowRect(control, &rect))
+      return 1;
+    wsprintfW(text, L"%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
+    Line(text);
     return 0;
   }
   if (!lstrcmpW(command, L"client")) {
