@@ -16,14 +16,26 @@ void cPowVkAlpha::operator()(const tbb::blocked_range2d<int>& block) const {
   const int x0 = block.cols().begin();
   const int n = block.cols().end() - x0;
   for (int y = block.rows().begin(); y < block.rows().end(); ++y) {
-    PowInPlace(data + size_t(y) * stride + size_t(x0), n, alpha);
+    const size_t first = size_t(y) * stride + size_t(x0);
+    float* d = data + first;
+    PowInPlace(d, n, alpha);
+    if (factor) {
+      const float* f = factor + first;
+      float* c = copy + first;
+      for (int i = 0; i < n; ++i)
+        c[i] = d[i] = d[i] * f[i];
+    }
   }
 }
 
-void RaiseToPower(float* a, const FrameLayout& layout, float alpha) {
+void RaiseToPower(float* a,
+                  const FrameLayout& layout,
+                  float alpha,
+                  const float* factor,
+                  float* copy) {
   if (layout.nx <= 0 || layout.ny <= 0)
     return;
-  cPowVkAlpha body{a, alpha, layout.nx, layout.ny, layout.stride};
+  cPowVkAlpha body{a, alpha, layout.nx, layout.ny, layout.stride, factor, copy};
   tbb::task_group_context context;
   tbb::parallel_for(tbb::blocked_range2d<int>(0, layout.ny, 1, 0, layout.nx, 1), body,
                     tbb::auto_partitioner(), context);
@@ -136,24 +148,26 @@ uint8_t DeconvolveProgressive(float* x,
     if (AbortRequested())
       return kDeblurAborted;
     // Prediction c <- c^alpha * x, copied into e for the convolution. powf(v, 1) is v
-    // and powf(v, 0) is 1 for every v, so those powers need no loop.
-    if (alpha != 1.0f && alpha != 0.0f)
-      RaiseToPower(c, l, alpha);
-    const bool ratioIsOne = alpha == 0.0f;
-    ForRowBlocks(l.ny, [&](int y0, int y1) {
-      for (int r = y0; r < y1; ++r) {
-        float* cr = l.Row(c, r);
-        float* er = l.Row(e, r);
-        const float* xr = l.Row(current, r);
-        if (ratioIsOne) {
-          for (int i = 0; i < l.nx; ++i)
-            er[i] = cr[i] = xr[i];
-        } else {
-          for (int i = 0; i < l.nx; ++i)
-            er[i] = cr[i] = cr[i] * xr[i];
+    // and powf(v, 0) is 1 for every v, so those powers need no power loop.
+    if (alpha != 1.0f && alpha != 0.0f) {
+      RaiseToPower(c, l, alpha, current, e);
+    } else {
+      const bool ratioIsOne = alpha == 0.0f;
+      ForRowBlocks(l.ny, [&](int y0, int y1) {
+        for (int r = y0; r < y1; ++r) {
+          float* cr = l.Row(c, r);
+          float* er = l.Row(e, r);
+          const float* xr = l.Row(current, r);
+          if (ratioIsOne) {
+            for (int i = 0; i < l.nx; ++i)
+              er[i] = cr[i] = xr[i];
+          } else {
+            for (int i = 0; i < l.nx; ++i)
+              er[i] = cr[i] = cr[i] * xr[i];
+          }
         }
-      }
-    });
+      });
+    }
     if (AbortRequested())
       return kDeblurAborted;
     ForwardFft(t, e);

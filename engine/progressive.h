@@ -11,7 +11,8 @@
 
 // Body of the parallel power loop: every element of a block of rows and columns of
 // the frame array becomes powf(element, alpha). Elements are at row * stride + column;
-// width and height are Nx and Ny.
+// width and height are Nx and Ny. When `factor` is set, the block then also forms the
+// prediction while it is in the cache: data <- data * factor, copied into `copy`.
 class cPowVkAlpha {
  public:
   float* data;
@@ -19,13 +20,20 @@ class cPowVkAlpha {
   int width;
   int height;
   size_t stride;
+  const float* factor = nullptr;
+  float* copy = nullptr;
   void operator()(const tbb::blocked_range2d<int>& block) const;
 };
 
 // a <- a^alpha, as a parallel loop over rows 0..Ny-1 and columns 0..Nx-1 with grain 1
 // under the automatic partitioner, in a task group context of its own. Nothing happens
-// when Nx or Ny is not positive.
-void RaiseToPower(float* a, const FrameLayout& layout, float alpha);
+// when Nx or Ny is not positive. With `factor` and `copy`: a <- a^alpha * factor and
+// copy <- a, in the same loop.
+void RaiseToPower(float* a,
+                  const FrameLayout& layout,
+                  float alpha,
+                  const float* factor = nullptr,
+                  float* copy = nullptr);
 
 // The extrapolation power alpha from the new estimate x, the previous estimate d and
 // the last two correction factors f (newer) and g (older), which are raw factors:

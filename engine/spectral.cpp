@@ -131,8 +131,9 @@ uint64_t FrameArrayBytes(int nx, int ny) {
   return (uint64_t(nx) + 2) * uint64_t(ny) * sizeof(float);
 }
 
-FrameArray::FrameArray(const FrameLayout& layout) {
-  data_ = static_cast<float*>(fftwf_malloc(layout.Count() * sizeof(float)));
+FrameArray::FrameArray(const FrameLayout& layout) : FrameArray(layout.Count()) {}
+FrameArray::FrameArray(size_t floats) {
+  data_ = static_cast<float*>(fftwf_malloc(floats * sizeof(float)));
 }
 FrameArray::~FrameArray() {
   fftwf_free(data_);

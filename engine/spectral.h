@@ -36,6 +36,7 @@ class FrameArray {
  public:
   FrameArray() = default;
   explicit FrameArray(const FrameLayout& layout);
+  explicit FrameArray(size_t floats);
   ~FrameArray();
   FrameArray(const FrameArray&) = delete;
   FrameArray& operator=(const FrameArray&) = delete;

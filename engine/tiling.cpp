@@ -244,7 +244,7 @@ void CopyBorderBands(SBxPicBuf& destination, const SBxPicBuf& source, int b) {
 }
 
 void PlacePsf(const FrameLayout& l, float* array, const SBxPicBuf& psf) {
-  std::memset(array, 0, l.Count() * sizeof(float));
+  FillArray(l, array, 0.0f);
   if (!psf.data || psf.bpc != 32 || psf.comp != 1)
     return;
   double sum = 0, sumX = 0, sumY = 0;
@@ -310,7 +310,26 @@ uint64_t FrameStepBytes(int w, int h, uint32_t bpc, bool largePad, int method) {
   return std::max(arrays + framePic, 2 * framePic);
 }
 
-uint8_t DeblurTile(SBxPicBuf& output, const SBxPicBuf& input, PlanEffort effort) {
+bool FrameWorkspace::Reserve(int count, size_t floats) {
+  if (int(arrays_.size()) >= count && capacity_ >= floats)
+    return true;
+  arrays_.clear();  // release before allocating more, to keep the peak down
+  capacity_ = 0;
+  for (int i = 0; i < count; ++i) {
+    arrays_.emplace_back(floats);
+    if (!arrays_.back()) {
+      arrays_.clear();
+      return false;
+    }
+  }
+  capacity_ = floats;
+  return true;
+}
+
+uint8_t DeblurTile(SBxPicBuf& output,
+                   const SBxPicBuf& input,
+                   PlanEffort effort,
+                   FrameWorkspace& workspace) {
   if (!IsGreySamples(input) || input.width < kMinTileSide || input.height < kMinTileSide)
     return kDeblurRefused;
   const int w = input.width, h = input.height;
@@ -335,14 +354,11 @@ uint8_t DeblurTile(SBxPicBuf& output, const SBxPicBuf& input, PlanEffort effort)
   }
 
   const FrameLayout layout = MakeFrameLayout(geo.nx, geo.ny);
-  std::vector<FrameArray> arrays;
-  for (int i = 0; i < FrameArrayCount(method); ++i) {
-    arrays.emplace_back(layout);
-    if (!arrays.back())
-      return kDeblurRefused;
-  }
-  float* x = arrays[0].get();
-  float* p = arrays[1].get();
+  if (!workspace.Reserve(FrameArrayCount(method), layout.Count()))
+    return kDeblurRefused;
+  auto array = [&](int i) { return workspace.Array(i); };
+  float* x = array(0);
+  float* p = array(1);
   if (!AbortRequested()) {
     PlacePsf(layout, p, deblurParams.psf);
     FillFrame(layout, x, frame.pic);
@@ -356,12 +372,12 @@ uint8_t DeblurTile(SBxPicBuf& output, const SBxPicBuf& input, PlanEffort effort)
   const int iterations = FrameIterations(method, deblurParams.powerIndex);
   uint8_t result;
   if (method == 1) {
-    const SmoothingArrays work{arrays[2].get(), arrays[3].get(), arrays[4].get(), arrays[5].get()};
+    const SmoothingArrays work{array(2), array(3), array(4), array(5)};
     result = DeconvolveSmoothing(x, p, transform, iterations,
                                  SmoothingWeight(deblurParams.noiseIndex), work);
   } else {
-    const ProgressiveArrays work{arrays[2].get(), arrays[3].get(), arrays[4].get(), arrays[5].get(),
-                                 arrays[6].get(), arrays[7].get(), arrays[8].get()};
+    const ProgressiveArrays work{array(2), array(3), array(4), array(5),
+                                 array(6), array(7), array(8)};
     result = DeconvolveProgressive(x, p, transform, iterations, work);
   }
   if (result != kDeblurDone || AbortRequested())
@@ -370,21 +386,21 @@ uint8_t DeblurTile(SBxPicBuf& output, const SBxPicBuf& input, PlanEffort effort)
   return kDeblurDone;
 }
 
-namespace {
 // Measured plans take seconds to make but run up to twice as fast on few threads;
 // they pay for themselves only in long runs on few threads. A measured plan that is
 // already cached is used in any case.
-PlanEffort ChooseEffort(const TileGrid& grid) {
+PlanEffort ChoosePlanEffort(int width, int height) {
+  const TileGrid grid = ComputeTileGrid(width, height);
   const int transforms = grid.nx * grid.ny *
                          FrameIterations(deblurParams.method == 1 ? 1 : 0, deblurParams.powerIndex);
   return SpectralThreads() <= 4 && transforms >= 40 ? PlanEffort::kMeasured : PlanEffort::kQuick;
 }
-}  // namespace
 
 uint8_t DeblurTiles(SBxPicBuf& destination, const SBxPicBuf& source) {
   const int width = source.width, height = source.height;
   const TileGrid grid = ComputeTileGrid(width, height);
-  const PlanEffort effort = ChooseEffort(grid);
+  const PlanEffort effort = ChoosePlanEffort(width, height);
+  FrameWorkspace workspace;
   bool refused = false;
   for (int j = 0; j < grid.ny; ++j) {
     for (int i = 0; i < grid.nx; ++i) {
@@ -402,7 +418,7 @@ uint8_t DeblurTiles(SBxPicBuf& destination, const SBxPicBuf& source) {
         continue;
       }
       CBxPicBufAPI::Copy(in.pic, source, read);
-      const uint8_t result = DeblurTile(out.pic, in.pic, effort);
+      const uint8_t result = DeblurTile(out.pic, in.pic, effort, workspace);
       if (result == kDeblurAborted)
         return kDeblurAborted;
       if (result != kDeblurDone) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/spectral.h"
 #include "picture/picbuf.h"
@@ -66,11 +67,28 @@ void ConvertFrameBack(SBxPicBuf& tile,
                       int left,
                       int top);
 
+// Frame arrays kept from one tile to the next of a run, so that every tile does not
+// map and fault in fresh memory.
+class FrameWorkspace {
+ public:
+  // Makes sure of `count` arrays of at least `floats` floats each; false when memory
+  // runs out (nothing is held then).
+  bool Reserve(int count, size_t floats);
+  float* Array(int i) const { return arrays_[size_t(i)].get(); }
+
+ private:
+  size_t capacity_ = 0;
+  std::vector<FrameArray> arrays_;
+};
+
 // The frame step: deblurs a one-component input tile into an output tile of the same
 // geometry with deblurParams (method, power, noise, psf). Returns 0, 1 (refused: more
 // than one component, a side below 50, out of memory, FFT set-up failed) or 6 (aborted).
 // A refused tile leaves the output as it was.
-uint8_t DeblurTile(SBxPicBuf& output, const SBxPicBuf& input, PlanEffort effort);
+uint8_t DeblurTile(SBxPicBuf& output,
+                   const SBxPicBuf& input,
+                   PlanEffort effort,
+                   FrameWorkspace& workspace);
 
 // The tile driver: deblurs the one-component source into the destination (at least as
 // large) tile by tile. Refused tiles are pasted unprocessed. Returns 0, 1 when a tile
@@ -78,7 +96,11 @@ uint8_t DeblurTile(SBxPicBuf& output, const SBxPicBuf& input, PlanEffort effort)
 // stops at once; the destination holds a mixture of processed and unprocessed tiles).
 uint8_t DeblurTiles(SBxPicBuf& destination, const SBxPicBuf& source);
 
-// Frames of a run on a width x height picture, and the iterations of one frame.
+// The planner effort of a run on a width x height picture with deblurParams and the
+// engine's thread count.
+PlanEffort ChoosePlanEffort(int width, int height);
+
+// Iterations of one frame.
 int FrameIterations(int method, int powerIndex);
 
 // Peak bytes of the frame step for a w x h tile (the frame arrays dominate).

@@ -1,0 +1,266 @@
+// Deblur engine benchmark on a 4000 x 3000 colour photo: full runs out of focus
+// (level 12, "Progressive" at each power, "Smoothing" at medium power and noise), a
+// motion run along a 20-pixel curved path, and 300 x 300 previews in both corrections.
+//
+// For every case it prints the wall time (median of several runs), the peak memory
+// the run added, and the FFT floor: the time of the bare forward and inverse
+// transforms that the run needs (one PSF transform and four per iteration for every
+// frame), with the same plans and thread count, measured right after each run in the
+// same process. The ratio run / floor says how much the rest of the engine costs.
+//
+// Usage: bench_engine [PHOTO] [--runs N] [--single-runs N] [--only all|one]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/deblur_params.h"
+#include "engine/deblur_run.h"
+#include "engine/psf.h"
+#include "engine/spectral.h"
+#include "engine/tiling.h"
+#include "picture/image_io.h"
+#include "picture/picbuf.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Resident memory of the process in MiB: now, and the peak since the last reset.
+long StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(key);
+  while (std::getline(status, line)) {
+    if (line.compare(0, n, key) == 0)
+      return std::atol(line.c_str() + n + 1);
+  }
+  return 0;
+}
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Pic {
+  SBxPicBuf p;
+  Pic() { CBxPicBufAPI::Init(p); }
+  ~Pic() { CBxPicBufAPI::DoneHeap(p); }
+};
+
+// Every frame size of a run on a width x height picture with deblurParams.
+std::vector<FrameGeometry> RunFrames(int width, int height) {
+  std::vector<FrameGeometry> frames;
+  const TileGrid g = ComputeTileGrid(width, height);
+  const bool large = deblurParams.motionMode || deblurParams.ownPsf;
+  for (int j = 0; j < g.ny; ++j)
+    for (int i = 0; i < g.nx; ++i) {
+      const CBxRect<int> r = TileReadRect(g, i, j, width, height);
+      frames.push_back(ComputeFrameGeometry(r.right - r.left, r.bottom - r.top, large));
+    }
+  return frames;
+}
+
+// Plans every frame size of the run with the effort the run will choose; returns ms.
+double PrepareTransforms(int width, int height) {
+  const double before = SpectralPlanningMilliseconds();
+  const PlanEffort effort = ChoosePlanEffort(width, height);
+  for (const FrameGeometry& f : RunFrames(width, height))
+    GetSpectralTransform(f.nx, f.ny, effort);
+  return SpectralPlanningMilliseconds() - before;
+}
+
+// The bare transforms of a run: per frame 1 + 4 N, alternating forward and inverse on
+// one array, only the transforms timed.
+double FftFloorMs(int width, int height) {
+  const int iterations = FrameIterations(deblurParams.method == 1 ? 1 : 0, deblurParams.powerIndex);
+  const PlanEffort effort = ChoosePlanEffort(width, height);
+  double total = 0;
+  for (const FrameGeometry& f : RunFrames(width, height)) {
+    const SpectralTransform t = GetSpectralTransform(f.nx, f.ny, effort);
+    const FrameLayout& l = t.layout;
+    FrameArray a(l);
+    const int transforms = 1 + 4 * iterations;
+    for (int k = 0; k < transforms; ++k) {
+      if (k % 2 == 0) {
+        // Fresh, bounded data before each forward transform (not timed).
+        FillArray(l, a.get(), 1.0f);
+        l.Row(a.get(), 1)[1] = 3.0f;
+      }
+      const auto start = Clock::now();
+      k % 2 == 0 ? ForwardFft(t, a.get()) : InverseFft(t, a.get());
+      total += Ms(start, Clock::now());
+    }
+  }
+  return total;
+}
+
+struct Figures {
+  double wallMs, floorMs, ratio, peakMiB;
+};
+
+Figures TimeRuns(const SBxPicBuf& source, SBxPicBuf& destination, int runs) {
+  std::vector<double> walls, floors, ratios, peaks;
+  for (int r = 0; r < runs; ++r) {
+    const long baseKb = StatusKb("VmRSS:");
+    ResetPeak();
+    const auto start = Clock::now();
+    const uint8_t code = RunDeblur(destination, source);
+    const double wall = Ms(start, Clock::now());
+    const long peakKb = StatusKb("VmHWM:");
+    if (code != kDeblurDone)
+      std::printf("  (run returned %u)\n", code);
+    const double floor = FftFloorMs(source.width, source.height);
+    walls.push_back(wall);
+    floors.push_back(floor);
+    ratios.push_back(wall / floor);
+    peaks.push_back((peakKb - baseKb) / 1024.0);
+  }
+  return {Median(walls), Median(floors), Median(ratios), Median(peaks)};
+}
+
+void PrintRow(const char* name, const Figures& f, int runs) {
+  std::printf("  %-36s %9.0f ms  floor %9.0f ms  ratio %5.2f  peak +%6.0f MiB  (%d run%s)\n", name,
+              f.wallMs, f.floorMs, f.ratio, f.peakMiB, runs, runs == 1 ? "" : "s");
+  std::fflush(stdout);
+}
+
+// A 20-pixel curved path (its points span 20 pixels horizontally).
+const PathPoint kPath[] = {{100, 100, 0}, {106, 104, 0}, {113, 105, 0}, {120, 102, 0}};
+
+void SetCase(int method, int power, int noise, bool motion) {
+  deblurParams.method = method;
+  deblurParams.powerIndex = power;
+  deblurParams.noiseIndex = noise;
+  deblurParams.motionMode = motion;
+  deblurParams.ownPsf = false;
+  if (motion) {
+    BuildMotionPsf(deblurParams.psf, kPath, 4, kMotionRunSmoothing);
+  } else {
+    BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(12));
+  }
+}
+
+void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int runs) {
+  SetEngineThreads(threads);
+  std::printf("\n%d thread%s\n", EngineThreads(), EngineThreads() == 1 ? "" : "s");
+  struct Case {
+    const char* name;
+    int method, power, noise;
+    bool motion;
+  };
+  const Case cases[] = {
+      {"focus 12, Progressive, Low", 0, 0, 1, false},
+      {"focus 12, Progressive, Medium", 0, 1, 1, false},
+      {"focus 12, Progressive, High", 0, 2, 1, false},
+      {"focus 12, Smoothing, Medium/Medium", 1, 1, 1, false},
+      {"motion 20 px, Progressive, Medium", 0, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SetCase(c.method, c.power, c.noise, c.motion);
+    const double planMs = PrepareTransforms(photo.width, photo.height);
+    if (planMs > 1)
+      std::printf("  (planning for the next case: %.0f ms, once per process)\n", planMs);
+    PrintRow(c.name, TimeRuns(photo, result, runs), runs);
+  }
+
+  // Previews: a 300 x 300 region, as the panel deblurs it on the interface thread. The
+  // first call in a process includes making the plans for its frame size.
+  Pic crop, out;
+  CBxPicBufAPI::ReinitHeap(crop.p, 300, 300, 3, 8);
+  CBxPicBufAPI::ReinitHeap(out.p, crop.p);
+  CBxPicBufAPI::Copy(crop.p, photo, CBxRect<int>{1800, 1300, 2100, 1600});
+  for (bool motion : {false, true}) {
+    deblurParams.method = 0;
+    deblurParams.powerIndex = 1;
+    deblurParams.motionMode = motion;
+    std::vector<double> psfTimes, times;
+    double first = 0;
+    for (int r = 0; r < 7; ++r) {
+      const auto a = Clock::now();
+      if (motion) {
+        BuildMotionPsf(deblurParams.psf, kPath, 4, kMotionPreviewSmoothing);
+      } else {
+        BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(12));
+      }
+      const auto b = Clock::now();
+      RunDeblur(out.p, crop.p);
+      const auto c = Clock::now();
+      if (r == 0) {
+        first = Ms(a, c);
+      } else {
+        psfTimes.push_back(Ms(a, b));
+        times.push_back(Ms(b, c));
+      }
+    }
+    const double floor = FftFloorMs(300, 300);
+    std::printf(
+        "  preview 300 x 300, %-6s  first %6.0f ms  then %6.1f ms (PSF %5.1f + run %6.1f)"
+        "  floor %6.1f ms  ratio %4.2f\n",
+        motion ? "motion" : "focus", first, Median(psfTimes) + Median(times), Median(psfTimes),
+        Median(times), floor, Median(times) / floor);
+  }
+}
+
+}  // namespace
+
+// The sample photo beside the sources (bench programs run from the build tree).
+std::string DefaultPhoto() {
+  std::string here = __FILE__;
+  here = here.substr(0, here.find_last_of('/') + 1);
+  return here + "../samples/seeding_by_Clements_Engelhardt.jpg";
+}
+
+int main(int argc, char** argv) {
+  std::string path = DefaultPhoto();
+  int runs = 3, singleRuns = 1;
+  std::string only = "both";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      runs = std::atoi(argv[++i]);
+    } else if (a == "--single-runs" && i + 1 < argc) {
+      singleRuns = std::atoi(argv[++i]);
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else {
+      path = a;
+    }
+  }
+  Pic loaded, mask, photo, result;
+  if (ReadImageFile(path, loaded.p, mask.p) != ImageReadResult::kOk || loaded.p.comp != 3) {
+    std::fprintf(stderr, "bench_engine: cannot read the colour photo %s\n", path.c_str());
+    return 1;
+  }
+  // 4000 x 3000 from the middle of the photo, scaled to 3000 rows.
+  CBxPicBufAPI::ReinitHeap(photo.p, 4000, 3000, 3, 8);
+  CBxPicBufAPI::Zero(photo.p);
+  const double scale = 3000.0 / loaded.p.height;
+  CBxPicMap map;
+  map.Compute(0, 0, (loaded.p.width - 4000 / scale) / 2, 0, 0, scale);
+  CBxPicBufAPI::TransformBilinearFast(photo.p, loaded.p, map);
+  CBxPicBufAPI::DoneHeap(loaded.p);
+  CBxPicBufAPI::ReinitHeap(result.p, photo.p);
+  std::printf("bench_engine: %d x %d colour photo from %s; pictures %.0f MiB (source + result)\n",
+              photo.p.width, photo.p.height, path.c_str(), 2 * photo.p.byteSize / 1048576.0);
+  std::printf("peak: resident memory the run added over the pictures (median)\n");
+  if (only != "one")
+    BenchThreads(0, photo.p, result.p, runs);
+  if (only != "all")
+    BenchThreads(1, photo.p, result.p, singleRuns);
+  return 0;
+}
