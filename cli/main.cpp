@@ -1,0 +1,188 @@
+// tarnwick-cli: the deblur engine as a command-line tool for batch work and scripts.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "cli/progress_bar.h"
+#include "engine/deblur_params.h"
+#include "engine/deblur_run.h"
+#include "engine/psf.h"
+#include "picture/image_io.h"
+#include "picture/picbuf.h"
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitOther = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInput = 3;
+constexpr int kExitOutput = 4;
+constexpr int kExitPsf = 5;
+constexpr int kExitInterrupted = 6;
+
+constexpr int kMinSide = 50;
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "tarnwick-cli: %s\n", message.c_str());
+  return status;
+}
+
+// Ctrl+C (and SIGTERM) ask the engine to stop; a second one ends the process at once.
+void OnInterrupt(int signal) {
+  deblurParams.abortRequested.store(true);
+  std::signal(signal, SIG_DFL);
+}
+
+struct Pic {
+  SBxPicBuf p;
+  Pic() { CBxPicBufAPI::Init(p); }
+  ~Pic() { CBxPicBufAPI::DoneHeap(p); }
+  Pic(const Pic&) = delete;
+  Pic& operator=(const Pic&) = delete;
+};
+
+int BuildPsf(const CliOptions& o) {
+  uint8_t built = kDeblurRefused;
+  switch (o.mode) {
+    case CliOptions::Mode::kFocus:
+      built = BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(o.focusLevel));
+      break;
+    case CliOptions::Mode::kMotion:
+      built = BuildMotionPsf(deblurParams.psf, o.path.data(), uint32_t(o.path.size()),
+                             kMotionRunSmoothing);
+      if (built != kDeblurDone)
+        return Fail(kExitPsf,
+                    "cannot build the PSF of this motion path (the points span more than " +
+                        std::to_string(kMaxPsfSide - 256) + " pixels, or memory ran out)");
+      break;
+    case CliOptions::Mode::kOwnPsf: {
+      Pic picture, mask;
+      const ImageReadResult read = ReadImageFile(o.psfFile, picture.p, mask.p);
+      if (read != ImageReadResult::kOk)
+        return Fail(kExitPsf,
+                    "cannot read the PSF picture " + o.psfFile + ": " + ImageReadResultText(read));
+      // As "Import my own PSF": the picture is used as 8-bit grey.
+      if (!CBxPicBufAPI::ConvertBpcComp(picture.p, 8, 1))
+        return Fail(kExitOther, "out of memory while reading the PSF picture");
+      built = PsfFromPicture(deblurParams.psf, picture.p);
+      if (built != kDeblurDone)
+        return Fail(kExitPsf, "the PSF picture " + o.psfFile + " is entirely black");
+      break;
+    }
+  }
+  if (built != kDeblurDone)
+    return Fail(kExitPsf, "cannot build the PSF (out of memory)");
+  return kExitWritten;
+}
+
+// Deblurs the whole picture, or only the region (the rest copied), into `result`.
+uint8_t Deblur(const CliOptions& o, const SBxPicBuf& source, SBxPicBuf& result) {
+  if (!CBxPicBufAPI::ReinitHeap(result, source))
+    return kDeblurRefused;
+  if (!o.hasRegion)
+    return RunDeblur(result, source);
+  CBxPicBufAPI::Copy(result, source);
+  const CBxRect<int> rect{o.regionX, o.regionY, o.regionX + o.regionW, o.regionY + o.regionH};
+  Pic crop, out;
+  if (!CBxPicBufAPI::ReinitHeap(crop.p, o.regionW, o.regionH, source.comp, source.bpc) ||
+      !CBxPicBufAPI::ReinitHeap(out.p, crop.p))
+    return kDeblurRefused;
+  CBxPicBufAPI::Copy(crop.p, source, rect);
+  const uint8_t code = RunDeblur(out.p, crop.p);
+  if (code == kDeblurDone)
+    CBxPicBufAPI::CopyRect(result, out.p, {o.regionX, o.regionY}, {0, 0}, {o.regionW, o.regionH});
+  return code;
+}
+
+int Run(const CliOptions& o) {
+  const int format = FormatFromFileName(o.output);
+  if (format == kFormatFromName)
+    return Fail(kExitUsage,
+                "OUTPUT must end in .bmp, .tif, .tiff, .png, .jpg or .jpeg: " + o.output);
+
+  Pic source, mask;
+  const ImageReadResult read = ReadImageFile(o.input, source.p, mask.p);
+  if (read != ImageReadResult::kOk)
+    return Fail(kExitInput, "cannot read " + o.input + ": " + ImageReadResultText(read));
+  if (source.p.width < kMinSide || source.p.height < kMinSide)
+    return Fail(kExitInput, o.input + " is " + std::to_string(source.p.width) + " x " +
+                                std::to_string(source.p.height) +
+                                " pixels; at least 50 x 50 are needed");
+  if (!FormatAcceptsPicture(format, source.p.comp, source.p.bpc))
+    return Fail(kExitUsage, o.input + " has 16-bit samples, which " + o.output +
+                                " cannot hold: write a .tif, .tiff or .png file");
+  if (o.hasRegion) {
+    if (int64_t(o.regionX) + o.regionW > source.p.width ||
+        int64_t(o.regionY) + o.regionH > source.p.height)
+      return Fail(kExitUsage, "--region reaches beyond the " + std::to_string(source.p.width) +
+                                  " x " + std::to_string(source.p.height) + " picture");
+    if (o.regionW < kMinSide || o.regionH < kMinSide)
+      return Fail(kExitUsage, "--region must be at least 50 x 50 pixels");
+  }
+
+  deblurParams.method = o.method;
+  deblurParams.powerIndex = o.powerIndex;
+  deblurParams.noiseIndex = o.noiseIndex;
+  deblurParams.motionMode = o.mode == CliOptions::Mode::kMotion;
+  deblurParams.ownPsf = false;
+  if (const int psf = BuildPsf(o); psf != kExitWritten)
+    return psf;
+  deblurParams.ownPsf = o.mode == CliOptions::Mode::kOwnPsf;
+
+  SetEngineThreads(o.threads);
+  TerminalProgressBar bar;
+  if (!o.quiet && isatty(STDERR_FILENO))
+    deblurParams.progress = &bar;
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+
+  Pic result;
+  const uint8_t code = Deblur(o, source.p, result.p);
+  bar.Finish();
+  deblurParams.progress = nullptr;
+  if (code == kDeblurAborted || deblurParams.abortRequested)
+    return Fail(kExitInterrupted, "interrupted; nothing was written");
+  if (code != kDeblurDone)
+    return Fail(kExitOther, "out of memory: the picture could not be deblurred");
+
+  try {
+    const SaveOutcome saved = SavePicture(result.p, mask.p, o.output, o.input, format, o.quality);
+    if (saved == SaveOutcome::kSavedWithoutMetadata)
+      std::fprintf(stderr, "tarnwick-cli: warning: %s was written without the metadata of %s\n",
+                   o.output.c_str(), o.input.c_str());
+  } catch (const UnsupportedImageFormat&) {
+    return Fail(kExitOutput, "cannot write " + o.output + ": this format cannot hold the picture");
+  } catch (const ImageReadError&) {
+    return Fail(kExitOther, "the deblurred picture cannot be written (bad layout)");
+  } catch (const ImageWriteError& e) {
+    return Fail(kExitOutput, "cannot write " + o.output + ": " + e.what());
+  } catch (const std::bad_alloc&) {
+    return Fail(kExitOther, "out of memory while writing " + o.output);
+  }
+  return kExitWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CliOptions options;
+  const std::string problem = ParseCliOptions(argc, argv, options);
+  if (!problem.empty())
+    return Fail(kExitUsage, problem);
+  if (options.help) {
+    std::fputs(CliUsage(), stdout);
+    return kExitWritten;
+  }
+  if (options.version) {
+    std::puts("tarnwick-cli 1.0");
+    return kExitWritten;
+  }
+  InitImageIO();
+  const int status = Run(options);
+  CBxPicBufAPI::DoneHeap(deblurParams.psf);
+  DoneImageIO();
+  return status;
+}
