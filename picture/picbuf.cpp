@@ -222,6 +222,17 @@ void NearestRows(SBxPicBuf& dst,
   }
 }
 
+// The weight of the second sample for fixed-point position `pos`: its fraction
+// rounded to 1/256, from 0 to 256 inclusive.
+uint32_t BilinearWeight(int64_t pos) {
+  return (uint32_t((pos >> (kFracBits - 9)) & 0x1ff) + 1) >> 1;
+}
+
+// Bilinear in two passes per destination row, with the same sums as the direct
+// formula: the two source rows are blended over the span of columns that the row
+// needs (into 16-bit values, 8 fractional bits), then each destination pixel blends
+// two columns of that intermediate row. col0/col1 are sample offsets from the span's
+// first column.
 template <int kComp>
 void BilinearRows(SBxPicBuf& dst,
                   const SBxPicBuf& src,
@@ -229,15 +240,19 @@ void BilinearRows(SBxPicBuf& dst,
                   const std::vector<int>& col0,
                   const std::vector<int>& col1,
                   const std::vector<uint32_t>& wx,
+                  int spanBegin,
+                  int spanEnd,
                   int comp,
                   int r0,
                   int r1) {
   const int n = kComp > 0 ? kComp : comp;
+  const size_t spanSamples = size_t(spanEnd - spanBegin) * n;
+  std::vector<uint16_t> mid(spanSamples);
   for (int dy = r0; dy < r1; ++dy) {
     // Sample position = centre - 0.5; clamped to the edge rows.
     int64_t pos = t.ay.first + int64_t(dy) * t.ay.step - (int64_t(1) << (kFracBits - 1));
     int y0 = int(pos >> kFracBits);
-    uint32_t fy = uint32_t((pos >> (kFracBits - 8)) & 0xff);
+    uint32_t fy = BilinearWeight(pos);
     int y1 = y0 + 1;
     if (y0 < 0) {
       y0 = y1 = 0;
@@ -246,21 +261,19 @@ void BilinearRows(SBxPicBuf& dst,
       y0 = y1 = src.height - 1;
       fy = 0;
     }
-    const uint8_t* s0 = Row<const uint8_t>(src, y0);
-    const uint8_t* s1 = Row<const uint8_t>(src, y1);
-    uint8_t* d = Row<uint8_t>(dst, dy) + size_t(t.x0) * n;
+    const uint8_t* s0 = Row<const uint8_t>(src, y0) + size_t(spanBegin) * n;
+    const uint8_t* s1 = Row<const uint8_t>(src, y1) + size_t(spanBegin) * n;
     const uint32_t gy = 256 - fy;
+    uint16_t* m = mid.data();
+    for (size_t i = 0; i < spanSamples; ++i)
+      m[i] = uint16_t(s0[i] * gy + s1[i] * fy);
+    uint8_t* d = Row<uint8_t>(dst, dy) + size_t(t.x0) * n;
     for (int i = 0; i < t.x1 - t.x0; ++i, d += n) {
       const uint32_t fx = wx[i], gx = 256 - fx;
-      const uint8_t* a = s0 + col0[i];
-      const uint8_t* b = s0 + col1[i];
-      const uint8_t* c = s1 + col0[i];
-      const uint8_t* e = s1 + col1[i];
-      for (int k = 0; k < n; ++k) {
-        const uint32_t top = a[k] * gx + b[k] * fx;
-        const uint32_t bottom = c[k] * gx + e[k] * fx;
-        d[k] = uint8_t((top * gy + bottom * fy + 32768) >> 16);
-      }
+      const uint16_t* a = m + col0[i];
+      const uint16_t* b = m + col1[i];
+      for (int k = 0; k < n; ++k)
+        d[k] = uint8_t((a[k] * gx + b[k] * fx + 32768) >> 16);
     }
   }
 }
@@ -317,21 +330,22 @@ void BicubicRows(SBxPicBuf& dst,
     for (int k = 0; k < 4; ++k)
       rows[k] = Row<const uint8_t>(src, ty.index[k]) + size_t(spanBegin) * n;
     const int32_t w0 = ty.weight[0], w1 = ty.weight[1], w2 = ty.weight[2], w3 = ty.weight[3];
+    // Vertical sums carry 12 fractional bits; 6 of them are kept so that the
+    // horizontal sums stay within 32 bits.
     for (int i = 0; i < span * n; ++i)
-      mid[i] = rows[0][i] * w0 + rows[1][i] * w1 + rows[2][i] * w2 + rows[3][i] * w3;
+      mid[i] = (rows[0][i] * w0 + rows[1][i] * w1 + rows[2][i] * w2 + rows[3][i] * w3 + 32) >> 6;
     uint8_t* d = Row<uint8_t>(dst, dy) + size_t(t.x0) * n;
     for (int i = 0; i < t.x1 - t.x0; ++i, d += n) {
-      const CubicTaps& tx = colTaps[i];
-      const int32_t* m0 = &mid[size_t(tx.index[0] - spanBegin) * n];
-      const int32_t* m1 = &mid[size_t(tx.index[1] - spanBegin) * n];
-      const int32_t* m2 = &mid[size_t(tx.index[2] - spanBegin) * n];
-      const int32_t* m3 = &mid[size_t(tx.index[3] - spanBegin) * n];
+      const CubicTaps& tx = colTaps[i];  // indices are sample offsets into `mid`
+      const int32_t* m0 = &mid[tx.index[0]];
+      const int32_t* m1 = &mid[tx.index[1]];
+      const int32_t* m2 = &mid[tx.index[2]];
+      const int32_t* m3 = &mid[tx.index[3]];
       for (int k = 0; k < n; ++k) {
-        // 24 fractional bits; the products fit in 64 bits comfortably.
-        const int64_t v = int64_t(m0[k]) * tx.weight[0] + int64_t(m1[k]) * tx.weight[1] +
-                          int64_t(m2[k]) * tx.weight[2] + int64_t(m3[k]) * tx.weight[3];
-        const int64_t r = (v + (int64_t(1) << (2 * kCubicBits - 1))) >> (2 * kCubicBits);
-        d[k] = uint8_t(std::min<int64_t>(std::max<int64_t>(r, 0), 255));
+        const int32_t v = m0[k] * tx.weight[0] + m1[k] * tx.weight[1] + m2[k] * tx.weight[2] +
+                          m3[k] * tx.weight[3];
+        const int32_t r = (v + (1 << (kCubicBits + 5))) >> (kCubicBits + 6);
+        d[k] = uint8_t(std::min(std::max(r, 0), 255));
       }
     }
   }
@@ -642,7 +656,7 @@ bool CBxPicBufAPI::TransformBilinearFast(SBxPicBuf& dst,
   for (size_t i = 0; i < count; ++i, centre += t.ax.step) {
     const int64_t pos = centre - (int64_t(1) << (kFracBits - 1));
     int x0 = int(pos >> kFracBits), x1 = x0 + 1;
-    uint32_t f = uint32_t((pos >> (kFracBits - 8)) & 0xff);
+    uint32_t f = BilinearWeight(pos);
     if (x0 < 0) {
       x0 = x1 = 0;
       f = 0;
@@ -650,25 +664,31 @@ bool CBxPicBufAPI::TransformBilinearFast(SBxPicBuf& dst,
       x0 = x1 = src.width - 1;
       f = 0;
     }
-    col0[i] = x0 * n;
-    col1[i] = x1 * n;
+    col0[i] = x0;
+    col1[i] = x1;
     wx[i] = f;
+  }
+  // Columns grow with i, so the span runs from the first column to the last.
+  const int spanBegin = col0.front(), spanEnd = col1.back() + 1;
+  for (size_t i = 0; i < count; ++i) {
+    col0[i] = (col0[i] - spanBegin) * n;
+    col1[i] = (col1[i] - spanBegin) * n;
   }
   ForRows(t.y1 - t.y0, count * n, [&](int r0, int r1) {
     r0 += t.y0;
     r1 += t.y0;
     switch (n) {
       case 1:
-        BilinearRows<1>(dst, src, t, col0, col1, wx, n, r0, r1);
+        BilinearRows<1>(dst, src, t, col0, col1, wx, spanBegin, spanEnd, n, r0, r1);
         break;
       case 3:
-        BilinearRows<3>(dst, src, t, col0, col1, wx, n, r0, r1);
+        BilinearRows<3>(dst, src, t, col0, col1, wx, spanBegin, spanEnd, n, r0, r1);
         break;
       case 4:
-        BilinearRows<4>(dst, src, t, col0, col1, wx, n, r0, r1);
+        BilinearRows<4>(dst, src, t, col0, col1, wx, spanBegin, spanEnd, n, r0, r1);
         break;
       default:
-        BilinearRows<0>(dst, src, t, col0, col1, wx, n, r0, r1);
+        BilinearRows<0>(dst, src, t, col0, col1, wx, spanBegin, spanEnd, n, r0, r1);
     }
   });
   return true;
@@ -691,6 +711,9 @@ bool CBxPicBufAPI::TransformBicubicFast(SBxPicBuf& dst,
     spanBegin = std::min(spanBegin, colTaps[i].index[0]);
     spanEnd = std::max(spanEnd, colTaps[i].index[3] + 1);
   }
+  for (CubicTaps& taps : colTaps)
+    for (int& index : taps.index)
+      index = (index - spanBegin) * int(src.comp);
   ForRows(t.y1 - t.y0, count * src.comp * 4, [&](int r0, int r1) {
     BicubicRows(dst, src, t, colTaps, spanBegin, spanEnd, r0 + t.y0, r1 + t.y0);
   });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -388,4 +390,84 @@ TEST(PicBufMap, MapsPointsBothWays) {
   m.MapPointDstToSrc(&sx, &sy, 20, 15);
   EXPECT_DOUBLE_EQ(sx, 104);
   EXPECT_DOUBLE_EQ(sy, 48);
+}
+
+namespace {
+
+// Straightforward references in doubles: the sample at continuous position (sx, sy)
+// (pixel centres at +0.5), edge samples repeated.
+double RefSample(const SBxPicBuf& src, int x, int y, int c) {
+  x = std::min(std::max(x, 0), src.width - 1);
+  y = std::min(std::max(y, 0), src.height - 1);
+  return At(src, x, y)[c];
+}
+
+double RefBilinear(const SBxPicBuf& src, double sx, double sy, int c) {
+  const double px = sx - 0.5, py = sy - 0.5;
+  const int x0 = int(std::floor(px)), y0 = int(std::floor(py));
+  const double fx = px - x0, fy = py - y0;
+  return (RefSample(src, x0, y0, c) * (1 - fx) + RefSample(src, x0 + 1, y0, c) * fx) * (1 - fy) +
+         (RefSample(src, x0, y0 + 1, c) * (1 - fx) + RefSample(src, x0 + 1, y0 + 1, c) * fx) * fy;
+}
+
+double CatmullRom(double d) {
+  d = std::fabs(d);
+  if (d < 1)
+    return 1.5 * d * d * d - 2.5 * d * d + 1;
+  if (d < 2)
+    return -0.5 * d * d * d + 2.5 * d * d - 4 * d + 2;
+  return 0;
+}
+
+double RefBicubic(const SBxPicBuf& src, double sx, double sy, int c) {
+  const double px = sx - 0.5, py = sy - 0.5;
+  const int x0 = int(std::floor(px)), y0 = int(std::floor(py));
+  double v = 0;
+  for (int j = -1; j <= 2; ++j)
+    for (int i = -1; i <= 2; ++i)
+      v +=
+          RefSample(src, x0 + i, y0 + j, c) * CatmullRom(px - (x0 + i)) * CatmullRom(py - (y0 + j));
+  return std::min(std::max(v, 0.0), 255.0);
+}
+
+}  // namespace
+
+// Random pictures at odd zooms and offsets, against the double-precision references;
+// the fixed-point kernels may differ by one step.
+TEST(PicBufTransform, SmoothKernelsMatchReferencesAtOddZooms) {
+  std::mt19937 random(3);
+  PaddedPic src(41, 29, 3, 8, 3);
+  for (uint8_t& b : src.memory)
+    b = uint8_t(random());
+  struct Kernel {
+    Transform fn;
+    double (*ref)(const SBxPicBuf&, double, double, int);
+  } kernels[] = {{CBxPicBufAPI::TransformBilinearFast, RefBilinear},
+                 {CBxPicBufAPI::TransformBicubicFast, RefBicubic}};
+  for (double scale : {0.43, 1.0, 2.37, 7.5})
+    for (const Kernel& k : kernels) {
+      const CBxPicMap map = Map(-3.2, 4.7, 1.3, 0.6, scale);
+      PaddedPic dst(90, 70, 3, 8, 2);
+      ASSERT_TRUE(k.fn(dst.buf, src.buf, map));
+      int worst = 0, filled = 0;
+      for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) {
+          double sx, sy;
+          map.MapPointDstToSrc(&sx, &sy, x, y);
+          sx += 0.5 / scale, sy += 0.5 / scale;  // the pixel's centre
+          const bool inside = sx >= 0 && sx < 41 && sy >= 0 && sy < 29;
+          for (int c = 0; c < 3; ++c) {
+            const int got = At(dst.buf, x, y)[c];
+            if (!inside) {
+              ASSERT_EQ(got, PaddedPic::kMarker) << x << "," << y;
+              continue;
+            }
+            worst = std::max(worst, std::abs(got - int(std::lround(k.ref(src.buf, sx, sy, c)))));
+          }
+          filled += inside;
+        }
+      EXPECT_GT(filled, 100) << scale;
+      EXPECT_LE(worst, 1) << scale << (k.ref == RefBilinear ? " bilinear" : " bicubic");
+      EXPECT_TRUE(dst.PaddingIntact());
+    }
 }
