@@ -98,6 +98,8 @@ uint8_t Deblur(const CliOptions& o, const SBxPicBuf& source, SBxPicBuf& result) 
 }
 
 int Run(const CliOptions& o) {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
   const int format = FormatFromFileName(o.output);
   if (format == kFormatFromName)
     return Fail(kExitUsage,
@@ -136,8 +138,6 @@ int Run(const CliOptions& o) {
   TerminalProgressBar bar;
   if (!o.quiet && isatty(STDERR_FILENO))
     deblurParams.progress = &bar;
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
 
   Pic result;
   const uint8_t code = Deblur(o, source.p, result.p);
