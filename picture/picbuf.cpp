@@ -313,6 +313,7 @@ CubicTaps MakeTaps(int64_t centrePos, int count) {
 // Bicubic in two passes per destination row: the four source rows are first combined
 // over the span of source columns that the row needs, then each destination pixel
 // combines four columns of that intermediate row.
+template <int kComp>
 void BicubicRows(SBxPicBuf& dst,
                  const SBxPicBuf& src,
                  const TransformSetup& t,
@@ -321,7 +322,7 @@ void BicubicRows(SBxPicBuf& dst,
                  int spanEnd,
                  int r0,
                  int r1) {
-  const int n = int(src.comp);
+  const int n = kComp > 0 ? kComp : int(src.comp);
   const int span = spanEnd - spanBegin;
   std::vector<int32_t> mid(size_t(span) * n);
   for (int dy = r0; dy < r1; ++dy) {
@@ -715,7 +716,21 @@ bool CBxPicBufAPI::TransformBicubicFast(SBxPicBuf& dst,
     for (int& index : taps.index)
       index = (index - spanBegin) * int(src.comp);
   ForRows(t.y1 - t.y0, count * src.comp * 4, [&](int r0, int r1) {
-    BicubicRows(dst, src, t, colTaps, spanBegin, spanEnd, r0 + t.y0, r1 + t.y0);
+    r0 += t.y0;
+    r1 += t.y0;
+    switch (src.comp) {
+      case 1:
+        BicubicRows<1>(dst, src, t, colTaps, spanBegin, spanEnd, r0, r1);
+        break;
+      case 3:
+        BicubicRows<3>(dst, src, t, colTaps, spanBegin, spanEnd, r0, r1);
+        break;
+      case 4:
+        BicubicRows<4>(dst, src, t, colTaps, spanBegin, spanEnd, r0, r1);
+        break;
+      default:
+        BicubicRows<0>(dst, src, t, colTaps, spanBegin, spanEnd, r0, r1);
+    }
   });
   return true;
 }
