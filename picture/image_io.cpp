@@ -60,7 +60,8 @@ void TiffError(const char* module, const char* format, va_list args) {
   // FreeImage asks libtiff about EXIF tags that it does not know, which libtiff
   // reports as errors on perfectly good files; every other error means that data
   // could not be read.
-  if (!module || std::strcmp(module, "TIFFFieldWithTag") != 0) threadTiffError = true;
+  if (!module || std::strcmp(module, "TIFFFieldWithTag") != 0)
+    threadTiffError = true;
   RecordTiff("TIFF error: ", module, format, args);
 }
 
@@ -68,12 +69,27 @@ void TiffWarning(const char* module, const char* format, va_list args) {
   RecordTiff("TIFF warning: ", module, format, args);
 }
 
+// Looks a libtiff function up among FreeImage's own dependencies. Under Wine the
+// program's libraries are not in the global scope, so the search starts from the
+// FreeImage library itself rather than from RTLD_DEFAULT alone.
+void* FindTiffFunction(const char* name) {
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void*>(&FreeImage_GetVersion), &info) && info.dli_fname) {
+    if (void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)) {
+      void* function = dlsym(library, name);
+      dlclose(library);  // only drops the count that RTLD_NOLOAD added
+      if (function)
+        return function;
+    }
+  }
+  return dlsym(RTLD_DEFAULT, name);
+}
+
 void InstallHandlers() {
   FreeImage_SetOutputMessage(FreeImageMessage);
-  if (auto setError = reinterpret_cast<TiffSetHandler>(dlsym(RTLD_DEFAULT, "TIFFSetErrorHandler")))
+  if (auto setError = reinterpret_cast<TiffSetHandler>(FindTiffFunction("TIFFSetErrorHandler")))
     setError(TiffError);
-  if (auto setWarning =
-          reinterpret_cast<TiffSetHandler>(dlsym(RTLD_DEFAULT, "TIFFSetWarningHandler")))
+  if (auto setWarning = reinterpret_cast<TiffSetHandler>(FindTiffFunction("TIFFSetWarningHandler")))
     setWarning(TiffWarning);
 }
 
