@@ -8,7 +8,7 @@
 // frame), with the same plans and thread count, measured right after each run in the
 // same process. The ratio run / floor says how much the rest of the engine costs.
 //
-// Usage: bench_engine [PHOTO] [--runs N] [--single-runs N] [--only all|one]
+// Usage: bench_engine [PHOTO] [--runs N] [--single-runs N] [--only all|one] [--previews]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -155,7 +155,7 @@ void SetCase(int method, int power, int noise, bool motion) {
   }
 }
 
-void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int runs) {
+void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int runs, bool fullRuns) {
   SetEngineThreads(threads);
   std::printf("\n%d thread%s\n", EngineThreads(), EngineThreads() == 1 ? "" : "s");
   struct Case {
@@ -171,6 +171,8 @@ void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int ru
       {"motion 20 px, Progressive, Medium", 0, 1, 1, true},
   };
   for (const Case& c : cases) {
+    if (!fullRuns)
+      break;
     SetCase(c.method, c.power, c.noise, c.motion);
     const double planMs = PrepareTransforms(photo.width, photo.height);
     if (planMs > 1)
@@ -229,12 +231,15 @@ int main(int argc, char** argv) {
   std::string path = DefaultPhoto();
   int runs = 3, singleRuns = 1;
   std::string only = "both";
+  bool fullRuns = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
     } else if (a == "--single-runs" && i + 1 < argc) {
       singleRuns = std::atoi(argv[++i]);
+    } else if (a == "--previews") {
+      fullRuns = false;
     } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else {
@@ -259,8 +264,8 @@ int main(int argc, char** argv) {
               photo.p.width, photo.p.height, path.c_str(), 2 * photo.p.byteSize / 1048576.0);
   std::printf("peak: resident memory the run added over the pictures (median)\n");
   if (only != "one")
-    BenchThreads(0, photo.p, result.p, runs);
+    BenchThreads(0, photo.p, result.p, runs, fullRuns);
   if (only != "all")
-    BenchThreads(1, photo.p, result.p, singleRuns);
+    BenchThreads(1, photo.p, result.p, singleRuns, fullRuns);
   return 0;
 }

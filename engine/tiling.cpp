@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "engine/engine_progress.h"
@@ -396,11 +397,30 @@ PlanEffort ChoosePlanEffort(int width, int height) {
   return SpectralThreads() <= 4 && transforms >= 40 ? PlanEffort::kMeasured : PlanEffort::kQuick;
 }
 
+namespace {
+// The frame arrays of small frames (previews) are kept from one run to the next, so
+// that a preview does not fault in fresh memory; larger ones are released after a run.
+std::mutex keptMutex;
+FrameWorkspace keptWorkspace;
+constexpr size_t kKeptFloats = size_t(1030) * 1024;  // up to 1024 x 1024 frames
+
+struct WorkspaceLease {
+  std::unique_lock<std::mutex> lock{keptMutex, std::try_to_lock};
+  FrameWorkspace local;
+  FrameWorkspace& Get() { return lock.owns_lock() ? keptWorkspace : local; }
+  ~WorkspaceLease() {
+    if (lock.owns_lock() && keptWorkspace.Capacity() > kKeptFloats)
+      keptWorkspace.Release();
+  }
+};
+}  // namespace
+
 uint8_t DeblurTiles(SBxPicBuf& destination, const SBxPicBuf& source) {
   const int width = source.width, height = source.height;
   const TileGrid grid = ComputeTileGrid(width, height);
   const PlanEffort effort = ChoosePlanEffort(width, height);
-  FrameWorkspace workspace;
+  WorkspaceLease lease;
+  FrameWorkspace& workspace = lease.Get();
   bool refused = false;
   for (int j = 0; j < grid.ny; ++j) {
     for (int i = 0; i < grid.nx; ++i) {

@@ -75,6 +75,11 @@ class FrameWorkspace {
   // runs out (nothing is held then).
   bool Reserve(int count, size_t floats);
   float* Array(int i) const { return arrays_[size_t(i)].get(); }
+  size_t Capacity() const { return capacity_; }
+  void Release() {
+    arrays_.clear();
+    capacity_ = 0;
+  }
 
  private:
   size_t capacity_ = 0;
