@@ -4,7 +4,7 @@
 //
 //   tarnwick-probe.exe windows                  top-level windows: handle, class, title
 //   tarnwick-probe.exe controls [WINDOW]        child windows of WINDOW (default main)
-//   tarnwick-probe.exe text WINDOW [ID]         text of WINDOW or of its child ID
+//   tarnwick-probe.exe text WINDOW [ID]         text of WINDOW or of its control ID
 //   tarnwick-probe.exe status                   the main window's status bar text
 //   tarnwick-probe.exe title                    the main window's title
 //   tarnwick-probe.exe button ID                toolbar button ID: "enabled" or "disabled"
@@ -13,11 +13,12 @@
 //   tarnwick-probe.exe close                    asks the main window to close (WM_CLOSE)
 //   tarnwick-probe.exe layout                   "client W H toolbar B docker L": client size,
 //                                               toolbar's client bottom, docker's left edge
-//   tarnwick-probe.exe rect WINDOW ID           screen rectangle "L T R B" of the descendant ID
 //   tarnwick-probe.exe rect WINDOW [ID]         screen rectangle "L T R B" of WINDOW or of
-//                                               its child ID; "rect client" is the main
+//                                               its control ID; "rect client" is the main
 //                                               window's client area
 //
+// ID: a control id, looked for among the children first, then at any depth (the
+// controls of a file dialog's template lie in a child dialog).
 // WINDOW: "main" (Tarnwick's main window), "panel" (the docked deblur panel),
 // "title:TEXT" (a top-level window by exact title) or a handle in hex (0x...).
 // Exit status 0 on success, 1 when the window or control is missing, 2 on bad usage.
@@ -149,6 +150,13 @@ HWND Descendant(HWND window, int id) {
   return search.found;
 }
 
+// Control ID of a window: a direct child, else the first descendant with that id
+// (the controls of a file dialog's template lie in a child dialog).
+HWND ControlOf(HWND window, int id) {
+  HWND child = GetDlgItem(window, id);
+  return child ? child : Descendant(window, id);
+}
+
 HWND StatusBar() {
   return FindWindowExW(MainWindow(), nullptr, STATUSCLASSNAMEW, nullptr);
 }
@@ -176,7 +184,7 @@ int Run(int argc, WCHAR** argv) {
   if (!lstrcmpW(command, L"text") && argc > 2) {
     HWND window = ParseWindow(argv[2]);
     if (window && argc > 3)
-      window = GetDlgItem(window, ParseNumber(argv[3]));
+      window = ControlOf(window, ParseNumber(argv[3]));
     if (!window || !IsWindow(window))
       return 1;
     WindowText(window, text, 2048);
@@ -231,7 +239,7 @@ int Run(int argc, WCHAR** argv) {
     } else {
       HWND window = ParseWindow(argv[2]);
       if (window && argc > 3)
-        window = GetDlgItem(window, ParseNumber(argv[3]));
+        window = ControlOf(window, ParseNumber(argv[3]));
       if (!window || !GetWindowRect(window, &r))
         return 1;
     }
@@ -260,16 +268,6 @@ int Run(int argc, WCHAR** argv) {
     }
     wsprintfW(text, L"client %d %d toolbar %d docker %d", client.right, client.bottom,
               toolbar.bottom, dockerLeft);
-    Line(text);
-    return 0;
-  }
-  if (!lstrcmpW(command, L"rect") && argc > 3) {
-    HWND window = ParseWindow(argv[2]);
-    HWND control = window ? Descendant(window, ParseNumber(argv[3])) : nullptr;
-    RECT rect;
-    if (!control || !GetWindowRect(control, &rect))
-      return 1;
-    wsprintfW(text, L"%d %d %d %d", rect.left, rect.top, rect.right, rect.bottom);
     Line(text);
     return 0;
   }

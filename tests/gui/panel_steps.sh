@@ -1,0 +1,150 @@
+# Steps shared by the deblur panel's GUI tests (sourced after lib.sh): the probe,
+# waits on conditions, opening and saving pictures, the panel's controls, and
+# screen-patch comparisons. Coordinates are screen pixels unless said otherwise.
+
+# The probe that reads Tarnwick's windows from outside. Run through its .so: the
+# launcher script may return before the probe has written its answer.
+probe() {
+  (cd "$BIN_DIR" && wine ./tarnwick-probe.exe.so "$@") 2>/dev/null | tr -d '\r'
+}
+
+# Retries a command until it succeeds or the timeout (seconds) passes.
+wait_until() {
+  local timeout=$1
+  shift
+  local end=$((SECONDS + timeout))
+  while [ $SECONDS -lt $end ]; do
+    if "$@"; then return 0; fi
+    sleep 0.4
+  done
+  return 1
+}
+
+# One line of "probe controls panel" for control ID (empty when there is none).
+panel_control() {
+  probe controls panel | grep " id=$1 " | head -n 1
+}
+
+panel_open() { probe controls panel | grep -q " id=1088 "; }
+panel_closed() { ! panel_open; }
+
+# True when control ID of the panel has FIELD=VALUE (visible, enabled, check, pos, sel).
+panel_has() {
+  panel_control "$1" | grep -q " $2=$3 "
+}
+
+# Centre of a rectangle "L T R B" printed by the probe.
+rect_centre() {
+  awk '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'
+}
+
+# Clicks the centre of control ID of the panel (a real mouse click).
+click_panel_control() {
+  local xy
+  xy=$(probe rect panel "$1" | rect_centre)
+  [ -n "$xy" ] || fail "control $1 of the panel not found"
+  # shellcheck disable=SC2086
+  xdotool mousemove $xy click 1
+}
+
+# Clicks a point of the main window's client area, given in client coordinates.
+client_origin() { probe rect client | awk '{ print $1, $2 }'; }
+click_client() {
+  local ox oy
+  read -r ox oy < <(client_origin)
+  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+}
+
+# The main window: its id for xdotool and the start of the program.
+start_main_window() {
+  # Start from default settings: an earlier test that was stopped by force leaves the
+  # "crashed last time" mark, whose warning would stand in front of the window.
+  rm -f "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Tarnwick/Tarnwick.txt
+  start_tarnwick
+  main_window=$(wait_window '^Tarnwick' 120) || fail "no main window"
+  wait_until 30 probe rect client >/dev/null || fail "probe cannot see the main window"
+}
+
+# Opens a picture through Ctrl+O and the open dialog, typed as a Windows path.
+open_picture() {
+  local unix_path=$1 name dialog
+  name=$(basename "$unix_path")
+  xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+  xdotool key --window "$main_window" ctrl+o
+  dialog=$(wait_window '^Medium$' 30) || fail "no open dialog"
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  xdotool type --delay 15 "Z:${unix_path//\//\\}"
+  xdotool key Return
+  wait_until 60 sh -c "xdotool getwindowname $main_window | grep -qF '$name'" ||
+    fail "the picture $name did not open"
+}
+
+# Saves the result through Ctrl+S and the save dialog.
+save_picture_as() {
+  local unix_path=$1 dialog
+  rm -f "$unix_path"
+  xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+  xdotool key --window "$main_window" ctrl+s
+  dialog=$(wait_window '^High$' 30) || fail "no save dialog"
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  # The proposed name is selected in the file name box: type over it.
+  xdotool key ctrl+a
+  xdotool type --delay 15 "Z:${unix_path//\//\\}"
+  xdotool key Return
+  wait_until 60 test -s "$unix_path" || fail "nothing was saved to $unix_path"
+  wait_window_gone '^High$' 30 || fail "the save dialog stayed open"
+}
+
+# Toolbar buttons by their place on the toolbar (client coordinates of their
+# centres; the toolbar's images fix them).
+readonly FOCUS_BUTTON="182 23"
+readonly MOTION_BUTTON="255 23"
+
+open_correction() {
+  click_client "$@"
+  wait_until 30 panel_open || fail "the deblur panel did not open"
+}
+
+# The middle of the image area (left of the docker), in screen coordinates.
+image_area_centre() {
+  local cl ct cr cb pl
+  read -r cl ct cr cb < <(probe rect client)
+  read -r pl _ < <(probe rect panel)
+  echo "$(((cl + pl) / 2)) $(((ct + cb) / 2))"
+}
+
+# Saves a square patch of the screen (centre x, y, side) as a PNG.
+grab_patch() {
+  local out=$1 x=$2 y=$3 side=${4:-40}
+  import -window root -crop "${side}x${side}+$((x - side / 2))+$((y - side / 2))" +repage "$out"
+}
+
+# Number of pixels that differ between two pictures of the same size.
+pixels_differing() {
+  # compare exits with 1 when the pictures differ: that is an answer, not a failure.
+  { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{ print int($1) }'
+}
+
+# PSNR in dB of a picture against a reference (ImageMagick).
+psnr() {
+  { compare -metric PSNR "$1" "$2" null: 2>&1 || true; } | awk '{ print $1 }'
+}
+
+# Colour "R,G,B" of one screen pixel.
+screen_pixel() {
+  import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+# True when a path marker ring (red, or yellow when selected) surrounds (x, y): its
+# ring lies 3 and 4 pixels from the centre; one pixel of slack for rounding.
+marker_at() {
+  local x=$1 y=$2 dx colour
+  for dx in 3 4 -3 -4; do
+    colour=$(screen_pixel $((x + dx)) "$y")
+    case $colour in
+      250,100,100 | 250,250,100) return 0 ;;
+    esac
+  done
+  return 1
+}
