@@ -43,38 +43,32 @@ void RaiseToPower(float* a,
 
 namespace {
 
-// Sums of the extrapolation power over a block of rows, in double precision; the
-// per-element products are single precision.
-void ExtrapolationRows(const FrameLayout& l,
-                       const float* x,
-                       const float* d,
-                       const float* f,
-                       const float* g,
-                       int y0,
-                       int y1,
-                       double* sums,
-                       double* totals) {
-  std::vector<float> logF(size_t(l.nx)), logG(size_t(l.nx));
-  for (int y = y0; y < y1; ++y) {
-    std::copy_n(l.Row(f, y), l.nx, logF.data());
-    std::copy_n(l.Row(g, y), l.nx, logG.data());
-    LogInPlace(logF.data(), l.nx);
-    LogInPlace(logG.data(), l.nx);
-    const float* xr = l.Row(x, y);
-    const float* dr = l.Row(d, y);
-    double sum = 0, total = 0;
-    for (int i = 0; i < l.nx; ++i) {
-      const float lf = logF[size_t(i)] * 2.3f;
-      const float lg = logG[size_t(i)] * 2.3f;
-      if (lf > -10.0f && lg > -10.0f) {
-        const float gd = lg * dr[i];
-        sum += lf * xr[i] * gd;
-        total += gd * gd;
-      }
+// The history of correction factors is kept as their natural logarithms times 2.3.
+void ScaleLogRow(float* row, int n) {
+  LogInPlace(row, n);
+  for (int i = 0; i < n; ++i)
+    row[i] *= 2.3f;
+}
+
+// One row of the extrapolation sums, in double precision from single-precision
+// products; lf and lg are the scaled logarithms of the newer and the older factor.
+void ExtrapolationRow(int n,
+                      const float* xr,
+                      const float* dr,
+                      const float* lf,
+                      const float* lg,
+                      double* sum,
+                      double* total) {
+  double s = 0, t = 0;
+  for (int i = 0; i < n; ++i) {
+    if (lf[i] > -10.0f && lg[i] > -10.0f) {
+      const float gd = lg[i] * dr[i];
+      s += lf[i] * xr[i] * gd;
+      t += gd * gd;
     }
-    sums[y] = sum;
-    totals[y] = total;
   }
+  *sum = s;
+  *total = t;
 }
 
 float AlphaFromSums(const std::vector<double>& sums, const std::vector<double>& totals) {
@@ -102,7 +96,15 @@ float ExtrapolationPower(const FrameLayout& l,
                          const float* g) {
   std::vector<double> sums(size_t(l.ny)), totals(size_t(l.ny));
   ForRowBlocks(l.ny, [&](int y0, int y1) {
-    ExtrapolationRows(l, x, d, f, g, y0, y1, sums.data(), totals.data());
+    std::vector<float> lf(size_t(l.nx)), lg(size_t(l.nx));
+    for (int y = y0; y < y1; ++y) {
+      std::copy_n(l.Row(f, y), l.nx, lf.data());
+      std::copy_n(l.Row(g, y), l.nx, lg.data());
+      ScaleLogRow(lf.data(), l.nx);
+      ScaleLogRow(lg.data(), l.nx);
+      ExtrapolationRow(l.nx, l.Row(x, y), l.Row(d, y), lf.data(), lg.data(), &sums[size_t(y)],
+                       &totals[size_t(y)]);
+    }
   });
   return AlphaFromSums(sums, totals);
 }
@@ -131,8 +133,9 @@ uint8_t DeconvolveProgressive(float* x,
     FillArray(l, c, 1.0f);
   }
   ProgressStep();
-  FillArray(l, f, 1.0f);
-  FillArray(l, g, 1.0f);
+  // Histories of factors 1, kept as scaled logarithms: 0.
+  FillArray(l, f, 0.0f);
+  FillArray(l, g, 0.0f);
   if (iterations <= 0)
     return AbortRequested() ? kDeblurAborted : kDeblurDone;
 
@@ -193,24 +196,26 @@ uint8_t DeconvolveProgressive(float* x,
     ProgressStep();
     if (AbortRequested())
       return kDeblurAborted;
-    // New estimate, the ratio to the previous one, and the sums of the extrapolation
-    // power, in one pass. The history f (newer) and g (older) holds raw correction
-    // factors; their logarithms are taken inside the sums.
+    // New estimate, the ratio to the previous one and the sums of the extrapolation
+    // power, row by row in one pass. The history f (newer) and g (older) holds the
+    // scaled logarithms of the last two corrections; this iteration's correction is
+    // turned into its scaled logarithm in place once the estimate has used it.
     ForRowBlocks(l.ny, [&](int y0, int y1) {
       for (int r = y0; r < y1; ++r) {
-        const float* cr0 = l.Row(c, r);
-        const float* er = l.Row(e, r);
+        float* cr = l.Row(c, r);
+        float* er = l.Row(e, r);
         const float* dr = l.Row(current, r);
         float* nr = l.Row(next, r);
-        float* cr = l.Row(c, r);
         for (int i = 0; i < l.nx; ++i) {
-          const float v = cr0[i] * er[i];
+          const float v = cr[i] * er[i];
           nr[i] = v * s;
         }
         for (int i = 0; i < l.nx; ++i)
           cr[i] = dr[i] > kGuard ? nr[i] / dr[i] : 1.0f;
+        ScaleLogRow(er, l.nx);
+        ExtrapolationRow(l.nx, nr, dr, l.Row(f, r), l.Row(g, r), &sums[size_t(r)],
+                         &totals[size_t(r)]);
       }
-      ExtrapolationRows(l, next, current, f, g, y0, y1, sums.data(), totals.data());
     });
     ProgressStep();
     if (AbortRequested())
@@ -218,8 +223,8 @@ uint8_t DeconvolveProgressive(float* x,
     alpha = AlphaFromSums(sums, totals);
     if (AbortRequested())
       return kDeblurAborted;
-    // The older factor becomes the newer one, the newer one this iteration's
-    // correction; e's old storage is free until the next prediction fills it.
+    // The newer history becomes the older one, this iteration's correction the newer
+    // one; e's old storage is free until the next prediction fills it.
     std::swap(current, next);
     float* freed = g;
     g = f;
