@@ -47,11 +47,15 @@ void ForRows(int rows, size_t samplesPerRow, const Body& body) {
                     [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
 }
 
-// Byte-wise copy of a block whose bounds are already valid in both pictures.
+// Byte-wise copy of a block whose bounds are already valid in both pictures. Within
+// one picture a block moved downwards is copied from the bottom row up, so that no
+// source row is overwritten before it is read.
 void CopyBlock(SBxPicBuf& dst, const SBxPicBuf& src, int dx, int dy, int sx, int sy, int w, int h) {
   const size_t pixelBytes = size_t(src.comp) * SampleBytes(src);
   const size_t bytes = pixelBytes * size_t(w);
-  for (int y = 0; y < h; ++y) {
+  const bool upwards = dst.data == src.data && dy > sy;
+  for (int i = 0; i < h; ++i) {
+    const int y = upwards ? h - 1 - i : i;
     std::memmove(Row<uint8_t>(dst, dy + y) + pixelBytes * dx,
                  Row<uint8_t>(src, sy + y) + pixelBytes * sx, bytes);
   }

@@ -146,6 +146,23 @@ TEST(PicBuf, CopyRectClipsToBothPictures) {
   }
 }
 
+TEST(PicBuf, CopyRectWithinOnePictureMovesOverlappingBlocks) {
+  // Down-right and up-left by one pixel: each pixel must take its old neighbour's value.
+  for (int shift : {1, -1}) {
+    PaddedPic p(5, 4, 1, 16, 2);
+    FillPattern(p.buf);
+    const std::vector<uint8_t> before = p.memory;
+    const int from = shift > 0 ? 0 : 1, to = shift > 0 ? 1 : 0;
+    ASSERT_TRUE(CBxPicBufAPI::CopyRect(p.buf, p.buf, {to, to}, {from, from}, {4, 3}));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(0,
+                  std::memcmp(At(p.buf, x + to, y + to),
+                              before.data() + size_t(y + from) * p.buf.stride + (x + from) * 2, 2))
+            << shift << " " << x << "," << y;
+  }
+}
+
 TEST(PicBuf, ZeroAndSetConstStayInsideRows) {
   PaddedPic p(5, 3, 1, 32, 8);
   CBxPicBufAPI::Zero(p.buf);
