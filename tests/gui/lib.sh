@@ -78,14 +78,16 @@ trap stop_tarnwick EXIT
 #   probe controls [WINDOW]       child windows of WINDOW (default main): hwnd, id, class,
 #                                 enabled, visible, sel (combo), check (button), pos
 #                                 (trackbar), text
-#   probe text WINDOW [ID]        text of WINDOW or of its child ID
+#   probe text WINDOW [ID]        text of WINDOW or of its control ID (children first,
+#                                 then any depth: a file dialog's template controls)
 #   probe status | title          the main window's status bar text / title
 #   probe button ID               toolbar button by command id: enabled / disabled
 #   probe combo WINDOW ID         "selection text" of combo ID (the zoom combo: main 32810)
 #   probe command ID [WINDOW]     posts WM_COMMAND ID (default to the main window)
 #   probe close                   posts WM_CLOSE to the main window
 #   probe layout                  "client W H toolbar B docker L"
-#   probe rect WINDOW ID          screen rectangle "L T R B" of the descendant with id ID
+#   probe rect WINDOW [ID]        screen rectangle "L T R B" of WINDOW or its control ID;
+#                                 "probe rect client": the main window's client area
 # WINDOW: main, panel (the docked deblur panel), title:TEXT (exact title) or 0xHANDLE.
 # Exit status 1 when the window or control does not exist.
 probe() {
@@ -149,13 +151,19 @@ close_tarnwick() {
   wait_program_end "${1:-30}"
 }
 
-# Types a path into the file dialog titled TITLE (regex) and presses Return.
+# Types a path into the file name box of the file dialog titled TITLE (exact title)
+# and presses Return. The box is clicked first, so that it has the focus whatever
+# control had it before.
 answer_file_dialog() {
-  local title=$1 path=$2 dialog
-  dialog=$(wait_window "$title" 60) || fail "no dialog '$title'"
+  local title=$1 path=$2 dialog left top right bottom
+  dialog=$(wait_window "^$title\$" 60) || fail "no dialog '$title'"
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  # 1148: the file name combo of the system dialog; 1152: its plain edit form.
+  if read -r left top right bottom < <(probe rect "title:$title" 1148 || probe rect "title:$title" 1152); then
+    xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+  fi
   sleep 0.3
-  xdotool key --window "$dialog" ctrl+a 2>/dev/null || true
+  xdotool key ctrl+a
   xdotool type --delay 30 "$(windows_path "$path")"
   xdotool key Return
 }
@@ -166,5 +174,5 @@ open_picture() {
   local win=$1 path=$2
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   xdotool key --window "$win" ctrl+o
-  answer_file_dialog '^Medium$' "$path"
+  answer_file_dialog Medium "$path"
 }
