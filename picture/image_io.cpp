@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -262,8 +263,17 @@ std::string NameOf(const std::string& path) {
 // target. Throws ImageWriteError; on any failure the temporary file is removed.
 void WriteReplacing(FREE_IMAGE_FORMAT format,
                     FIBITMAP* bitmap,
-                    const std::string& target,
+                    const std::string& givenTarget,
                     int flags) {
+  // Saving over a symbolic link replaces the file that it points to, not the link.
+  std::string target = givenTarget;
+  struct stat link;
+  if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
   std::string name = NameOf(target);
   if (name.empty())
     throw ImageWriteError("the file name is empty");

@@ -327,6 +327,18 @@ TEST(PictureWrite, FailedSaveLeavesTheTargetAndNoTemporary) {
   EXPECT_EQ(FreeImage_GetFileType(target.c_str(), 0), FIF_PNG);
 }
 
+TEST(PictureWrite, SavingOverALinkReplacesTheLinkedFile) {
+  Pic picture(4, 4, 3, 8), none;
+  const std::string real = Folder() + "real.png", link = Folder() + "link.png";
+  WriteText(real, "old");
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(SavePicture(picture.buf, none.buf, link, "", -1, 0), SaveOutcome::kSaved);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(FreeImage_GetFileType(real.c_str(), 0), FIF_PNG);
+}
+
 TEST(PictureWrite, UnwritableFolderFailsCleanly) {
   if (geteuid() == 0)
     GTEST_SKIP() << "permissions do not bind the superuser";
