@@ -112,8 +112,8 @@ enum class SaveOutcome : int {
 // The file is first written to a temporary file in the target's folder, which then
 // replaces the target in one step: a failed save leaves an existing target as it
 // was and leaves no partial file behind. A new file gets the usual permissions; a
-// replaced one keeps the old file's permissions. Saving
-// over a symbolic link replaces the file it points to.
+// replaced one keeps the old file's permissions. Saving over a symbolic link
+// replaces the file it points to.
 //
 // Throws UnsupportedImageFormat, ImageReadError or ImageWriteError (see above).
 SaveOutcome SavePicture(const SBxPicBuf& picture,
