@@ -137,11 +137,12 @@ screen_pixel() {
 }
 
 # True when a path marker ring (red, or yellow when selected) surrounds (x, y): its
-# ring lies 3 and 4 pixels from the centre; one pixel of slack for rounding.
+# ring lies 3 and 4 pixels above and below the centre (looked for vertically, so that
+# the rings of points placed side by side do not count); a pixel of slack for rounding.
 marker_at() {
-  local x=$1 y=$2 dx colour
-  for dx in 3 4 -3 -4; do
-    colour=$(screen_pixel $((x + dx)) "$y")
+  local x=$1 y=$2 dy colour
+  for dy in 3 4 -3 -4; do
+    colour=$(screen_pixel "$x" $((y + dy)))
     case $colour in
       250,100,100 | 250,250,100) return 0 ;;
     esac
