@@ -47,6 +47,18 @@ click_panel_control() {
   xdotool mousemove $xy click 1
 }
 
+# Chooses item INDEX of drop-down list ID of the panel with two clicks: one opens
+# the list, one picks the item (13-pixel rows below the box, as MS Shell Dlg 8 gives).
+choose_list_item() {
+  local l t r b
+  read -r l t r b < <(probe rect panel "$1")
+  [ -n "$b" ] || fail "list $1 of the panel not found"
+  xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
+  sleep 0.7
+  xdotool mousemove $(((l + r) / 2)) $((b + 7 + 13 * $2)) click 1
+  sleep 0.3
+}
+
 # Clicks a point of the main window's client area, given in client coordinates.
 client_origin() { probe rect client | awk '{ print $1, $2 }'; }
 click_client() {
