@@ -84,6 +84,7 @@ trap stop_tarnwick EXIT
 #   probe button ID               toolbar button by command id: enabled / disabled
 #   probe combo WINDOW ID         "selection text" of combo ID (the zoom combo: main 32810)
 #   probe command ID [WINDOW]     posts WM_COMMAND ID (default to the main window)
+#   probe post MSG [W [L]]        posts message MSG (decimal) to the main window
 #   probe close                   posts WM_CLOSE to the main window
 #   probe layout                  "client W H toolbar B docker L"
 #   probe rect WINDOW [ID]        screen rectangle "L T R B" of WINDOW or its control ID;

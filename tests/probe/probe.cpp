@@ -10,6 +10,7 @@
 //   tarnwick-probe.exe button ID                toolbar button ID: "enabled" or "disabled"
 //   tarnwick-probe.exe combo WINDOW ID          selection index and edit text of combo ID
 //   tarnwick-probe.exe command ID [WINDOW]      posts WM_COMMAND ID to WINDOW (default main)
+//   tarnwick-probe.exe post MSG [WPARAM [LPARAM]] posts a message to the main window
 //   tarnwick-probe.exe close                    asks the main window to close (WM_CLOSE)
 //   tarnwick-probe.exe layout                   "client W H toolbar B docker L": client size,
 //                                               toolbar's client bottom, docker's left edge
@@ -245,6 +246,13 @@ int Run(int argc, WCHAR** argv) {
     }
     wsprintfW(text, L"%d %d %d %d", r.left, r.top, r.right, r.bottom);
     Line(text);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"post") && argc > 2) {
+    if (!MainWindow())
+      return 1;
+    PostMessageW(MainWindow(), ParseNumber(argv[2]), argc > 3 ? ParseNumber(argv[3]) : 0,
+                 argc > 4 ? ParseNumber(argv[4]) : 0);
     return 0;
   }
   if (!lstrcmpW(command, L"close")) {
