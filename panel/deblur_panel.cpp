@@ -265,7 +265,8 @@ LRESULT OnSliderCustomDraw(NMCUSTOMDRAW* draw) {
                     Colour(COLOR_3DDKSHADOW), Colour(COLOR_3DLIGHT));
     RECT thumb;
     SendMessageW(draw->hdr.hwndFrom, TBM_GETTHUMBRECT, 0, (LPARAM)&thumb);
-    RECT filled{channel.left + 2, channel.top + 2, thumb.left, channel.bottom - 2};
+    // Inside the outer frame, so that the fill shows in Wine's thin channel.
+    RECT filled{channel.left + 1, channel.top + 1, thumb.left, channel.bottom - 1};
     if (filled.right > filled.left) {
       if (IsWindowEnabled(draw->hdr.hwndFrom))
         FillColour(dc, filled, kChannelFill);

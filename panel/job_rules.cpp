@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/deblur_params.h"
+
 namespace {
 
 constexpr uint64_t kMemoryCap = 16000000000ull;
@@ -116,4 +118,10 @@ int NoiseSelection(int noiseIndex) {
 }
 int MethodSelection(int method) {
   return std::clamp(method, 0, 1);
+}
+
+RunReport ReportOfRun(uint8_t resultCode, bool abortRequested) {
+  if (abortRequested || resultCode == kDeblurAborted)
+    return RunReport::kAborted;
+  return resultCode == kDeblurDone ? RunReport::kCompleted : RunReport::kRefused;
 }

@@ -84,3 +84,9 @@ double LevelSmoothing(int level);
 int PowerSelection(int powerIndex);
 int NoiseSelection(int noiseIndex);
 int MethodSelection(int method);
+
+// How the worker reports a finished run to the panel. An abort request decides first
+// (a late one included); a run that the engine refused (result 1: too little memory,
+// or a tile it could not process) is no result, and is reported as stopped.
+enum class RunReport { kCompleted, kAborted, kRefused };
+RunReport ReportOfRun(uint8_t resultCode, bool abortRequested);

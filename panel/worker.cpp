@@ -6,6 +6,7 @@
 
 #include "engine/deblur_params.h"
 #include "engine/deblur_run.h"
+#include "panel/job_rules.h"
 #include "resources/resource.h"
 #include "shell/messages.h"
 #include "shell/shell_state.h"
@@ -41,16 +42,19 @@ DWORD WINAPI DeblurWorker(LPVOID jobPointer) {
   deblurParams.progress = &feed;
   uint8_t result = RunDeblur(*job->destination, *job->source);
   deblurParams.progress = nullptr;
-  if (deblurParams.abortRequested) {
-    PostMessageW(panel, MSG_DEBLUR_ABORTED, 0, 0);
-  } else if (result != kDeblurDone) {
-    // A refused run (too little memory, or a tile that could not be processed) is not
-    // a result: the panel restores the picture as after an abort and tells the user.
-    // wParam carries the engine's result code.
-    PostMessageW(panel, MSG_DEBLUR_ABORTED, result, 0);
-  } else {
-    SendMessageW(shellState.mainWindow, MSG_REDRAW_RESULT, 0, 0);
-    PostMessageW(panel, MSG_DEBLUR_DONE, 0, 0);
+  switch (ReportOfRun(result, deblurParams.abortRequested)) {
+    case RunReport::kAborted:
+      PostMessageW(panel, MSG_DEBLUR_ABORTED, 0, 0);
+      break;
+    case RunReport::kRefused:
+      // Not a result: the panel restores the picture as after an abort and tells the
+      // user. wParam carries the engine's result code.
+      PostMessageW(panel, MSG_DEBLUR_ABORTED, result, 0);
+      break;
+    case RunReport::kCompleted:
+      SendMessageW(shellState.mainWindow, MSG_REDRAW_RESULT, 0, 0);
+      PostMessageW(panel, MSG_DEBLUR_DONE, 0, 0);
+      break;
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/deblur_params.h"
 #include "panel/job_rules.h"
 
 namespace {
@@ -108,4 +109,21 @@ TEST(PanelJob, ListSelectionsForStoredIndexes) {
   EXPECT_EQ(NoiseSelection(9), 2);
   EXPECT_EQ(MethodSelection(4), 1);
   EXPECT_EQ(MethodSelection(0), 0);
+}
+
+TEST(PanelJob, RefusedRunIsReportedAsStoppedNotCompleted) {
+  struct Case {
+    uint8_t result;
+    bool abortRequested;
+    RunReport report;
+  } cases[] = {
+      {kDeblurDone, false, RunReport::kCompleted},
+      {kDeblurRefused, false, RunReport::kRefused},
+      {kDeblurAborted, true, RunReport::kAborted},
+      {kDeblurRefused, true, RunReport::kAborted},  // the user's Abort decides
+      {kDeblurDone, true, RunReport::kAborted},     // Abort pressed as the run ended
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReportOfRun(c.result, c.abortRequested), c.report)
+        << int(c.result) << (c.abortRequested ? " with abort" : "");
 }
