@@ -337,8 +337,10 @@ LRESULT PaintToolbar(NMTBCUSTOMDRAW* draw) {
     return CDRF_NOTIFYITEMDRAW;
   }
   if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
-    draw->clrText = RGB(230, 230, 230);
-    draw->clrTextHighlight = RGB(255, 255, 255);
+    // The system draws hot and pressed buttons light: dark text there.
+    const bool light = draw->nmcd.uItemState & (CDIS_HOT | CDIS_SELECTED | CDIS_CHECKED);
+    draw->clrText = light ? RGB(20, 20, 20) : RGB(230, 230, 230);
+    draw->clrTextHighlight = draw->clrText;
     return CDRF_DODEFAULT;
   }
   return CDRF_DODEFAULT;
