@@ -9,6 +9,7 @@
 // same process. The ratio run / floor says how much the rest of the engine costs.
 //
 // Usage: bench_engine [PHOTO] [--runs N] [--single-runs N] [--only all|one] [--previews]
+//                     [--cases N]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,8 @@
 #include "picture/picbuf.h"
 
 namespace {
+
+int caseLimit = 99;  // --cases N: only the first N full runs
 
 using Clock = std::chrono::steady_clock;
 
@@ -170,8 +173,9 @@ void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int ru
       {"focus 12, Smoothing, Medium/Medium", 1, 1, 1, false},
       {"motion 20 px, Progressive, Medium", 0, 1, 1, true},
   };
+  int done = 0;
   for (const Case& c : cases) {
-    if (!fullRuns)
+    if (!fullRuns || done++ == caseLimit)
       break;
     SetCase(c.method, c.power, c.noise, c.motion);
     const double planMs = PrepareTransforms(photo.width, photo.height);
@@ -238,6 +242,8 @@ int main(int argc, char** argv) {
       runs = std::atoi(argv[++i]);
     } else if (a == "--single-runs" && i + 1 < argc) {
       singleRuns = std::atoi(argv[++i]);
+    } else if (a == "--cases" && i + 1 < argc) {
+      caseLimit = std::atoi(argv[++i]);
     } else if (a == "--previews") {
       fullRuns = false;
     } else if (a == "--only" && i + 1 < argc) {

@@ -59,16 +59,28 @@ void ExtrapolationRow(int n,
                       const float* lg,
                       double* sum,
                       double* total) {
-  double s = 0, t = 0;
-  for (int i = 0; i < n; ++i) {
-    if (lf[i] > -10.0f && lg[i] > -10.0f) {
-      const float gd = lg[i] * dr[i];
-      s += lf[i] * xr[i] * gd;
-      t += gd * gd;
+  // Four interleaved partial sums keep the additions from waiting on each other.
+  double s[4] = {0, 0, 0, 0}, t[4] = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      const int j = i + k;
+      const bool counts = lf[j] > -10.0f && lg[j] > -10.0f;
+      const float gd = counts ? lg[j] * dr[j] : 0.0f;
+      const float term = counts ? lf[j] * xr[j] * gd : 0.0f;
+      s[k] += term;
+      t[k] += gd * gd;
     }
   }
-  *sum = s;
-  *total = t;
+  for (; i < n; ++i) {
+    if (lf[i] > -10.0f && lg[i] > -10.0f) {
+      const float gd = lg[i] * dr[i];
+      s[0] += lf[i] * xr[i] * gd;
+      t[0] += gd * gd;
+    }
+  }
+  *sum = (s[0] + s[1]) + (s[2] + s[3]);
+  *total = (t[0] + t[1]) + (t[2] + t[3]);
 }
 
 float AlphaFromSums(const std::vector<double>& sums, const std::vector<double>& totals) {
