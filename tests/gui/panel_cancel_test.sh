@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Cancel after several previews: Preview on, a new level, the region dragged to
-# another place (the preview follows it), then Cancel shows the unprocessed picture
-# again and leaves nothing unsaved.
+# another place (the preview follows it), an imported PSF and "X", then Cancel shows
+# the unprocessed picture again and leaves nothing unsaved. An all-black PSF picture
+# is refused with a warning and changes nothing.
 . "$(dirname "$0")/lib.sh" "$@"
 . "$(dirname "$0")/panel_steps.sh"
 
 top=$(cd "$(dirname "$0")/../.." && pwd)
 blurred=$ARTIFACTS/blurred.png
 convert "$top/samples/camera.png" -blur 0x2 "$blurred"
+psf=$ARTIFACTS/disc_psf.png
+convert -size 15x15 xc:black -fill white -draw "circle 7,7 7,3" "$psf"
+black=$ARTIFACTS/black_psf.png
+convert -size 9x9 xc:black -define png:bit-depth=8 -define png:color-type=0 "$black"
 
 start_main_window
 open_picture "$blurred"
@@ -45,6 +50,26 @@ xdotool mouseup 1
 wait_until 30 patch_changed right $((cx + 190)) "$cy" 30 || fail "the preview did not follow the region"
 wait_until 10 patch_same left $((cx - 125)) "$cy" 30 || fail "the old preview place kept its preview"
 screenshot panel_cancel_previews
+
+# "Import my own PSF": the level stops shaping the PSF; "X" drops it again.
+click_panel_control 1089
+answer_open_dialog "$psf"
+wait_until 20 panel_has 1090 enabled 1 || fail "X is not enabled after the import"
+for id in 1072 1076 1073 1089; do
+  panel_has $id enabled 0 || fail "control $id stays enabled with an imported PSF"
+done
+click_panel_control 1090
+wait_until 20 panel_has 1090 enabled 0 || fail "X stays enabled after dropping the PSF"
+for id in 1072 1076 1073 1089; do
+  panel_has $id enabled 1 || fail "control $id is not enabled again after X"
+done
+
+# A PSF picture without any light is no kernel: a warning, and nothing changes.
+click_panel_control 1089
+answer_open_dialog "$black"
+dismiss_warning "Cannot generate deconvolution kernel!"
+panel_has 1090 enabled 0 || fail "the refused PSF enabled X"
+panel_has 1072 enabled 1 || fail "the refused PSF disabled the level"
 
 click_panel_control 2
 wait_until 30 panel_closed || fail "Cancel did not close the panel"

@@ -37,7 +37,16 @@ ctrl_click() {
   sleep 0.2
 }
 points=("$((cx - 8)) $cy" "$cx $((cy + 10))" "$((cx + 8)) $cy")
-for p in "${points[@]}"; do
+# OK with a single point: no motion PSF can be built; the panel stays as it is.
+# shellcheck disable=SC2086
+ctrl_click ${points[0]}
+click_panel_control 1
+dismiss_warning "Cannot generate deconvolution kernel!"
+for id in 1 2 1088 1089 1095 1084; do
+  panel_has $id enabled 1 || fail "control $id is disabled after the refused OK"
+done
+panel_has 1080 visible 0 || fail "Abort shows after the refused OK"
+for p in "${points[@]:1}"; do
   # shellcheck disable=SC2086
   ctrl_click $p
 done

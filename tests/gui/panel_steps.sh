@@ -91,6 +91,26 @@ open_picture() {
     fail "the picture $name did not open"
 }
 
+# Types a Windows path into the open dialog (title "Medium") that is up or coming.
+answer_open_dialog() {
+  local dialog
+  dialog=$(wait_window '^Medium$' 30) || fail "no open dialog"
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  xdotool type --delay 15 "Z:${1//\//\\}"
+  xdotool key Return
+  wait_window_gone '^Medium$' 30 || fail "the open dialog stayed open"
+}
+
+# Waits for a message box titled "Warning" showing TEXT and closes it with Return.
+dismiss_warning() {
+  local box
+  box=$(wait_window '^Warning$' 30) || fail "no warning box (expected \"$1\")"
+  probe controls "title:Warning" | grep -qF "$1" || fail "the warning does not say \"$1\""
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  wait_window_gone '^Warning$' 30 || fail "the warning box stayed open"
+}
+
 # Saves the result through Ctrl+S and the save dialog.
 save_picture_as() {
   local unix_path=$1 dialog
