@@ -69,7 +69,15 @@ uint8_t RunDeblur(SBxPicBuf& destination, const SBxPicBuf& source) {
 
   uint8_t tiles;
   if (source.comp == 1) {
-    tiles = DeblurTiles(destination, source);
+    // The tiles read overlapping margins, so deblurring in place works on a copy.
+    ScopedPic copy;
+    const SBxPicBuf* input = &source;
+    if (destination.data == source.data) {
+      if (!CBxPicBufAPI::ReinitHeap(copy.pic, source) || !CBxPicBufAPI::Copy(copy.pic, source))
+        return kDeblurRefused;
+      input = &copy.pic;
+    }
+    tiles = DeblurTiles(destination, *input);
   } else {
     ScopedPic yuv, luminance, deblurred;
     if (!CBxPicBufAPI::ReinitHeap(yuv.pic, source.width, source.height, 3, source.bpc) ||

@@ -15,7 +15,7 @@
 //
 // The destination must be at least as wide and as high as the source; for a colour
 // source it has the source's width, height and bpc and three components. Samples are
-// 8 or 16 bits.
+// 8 or 16 bits. The destination may be the source itself.
 //
 // Progress goes to deblurParams.progress (when not null): SetRange(maximum) with the
 // budget of DeblurProgressMaximum, SetPosition(1), then single Step() calls. The flag

@@ -5,6 +5,7 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -53,16 +54,6 @@ void InitFftwThreads() {
   done = true;
 }
 
-// Tail of a vector loop, and the whole loop where no vector unit is used.
-void PowScalar(float* a, int n, float alpha) {
-  for (int i = 0; i < n; ++i)
-    a[i] = powf(a[i], alpha);
-}
-void LogScalar(float* a, int n) {
-  for (int i = 0; i < n; ++i)
-    a[i] = logf(a[i]);
-}
-
 }  // namespace
 
 // glibc's vector math library (libmvec, pulled in by libm): 4-wide SSE variants are
@@ -77,18 +68,30 @@ extern "C" __m128 _ZGVbN4v_logf(__m128);
 extern "C" __m256 _ZGVdN8vv_powf(__m256, __m256);
 extern "C" __m256 _ZGVdN8v_logf(__m256);
 namespace {
+// Every element goes through the vector function, the last few through a padded lane
+// buffer: an element's result then does not depend on where a parallel block starts.
 void PowAvx2(float* a, int n, float alpha) {
   const __m256 e = _mm256_set1_ps(alpha);
   int i = 0;
   for (; i + 8 <= n; i += 8)
     _mm256_storeu_ps(a + i, _ZGVdN8vv_powf(_mm256_loadu_ps(a + i), e));
-  PowScalar(a + i, n - i, alpha);
+  if (i < n) {
+    alignas(32) float lanes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    std::copy(a + i, a + n, lanes);
+    _mm256_store_ps(lanes, _ZGVdN8vv_powf(_mm256_load_ps(lanes), e));
+    std::copy(lanes, lanes + (n - i), a + i);
+  }
 }
 void LogAvx2(float* a, int n) {
   int i = 0;
   for (; i + 8 <= n; i += 8)
     _mm256_storeu_ps(a + i, _ZGVdN8v_logf(_mm256_loadu_ps(a + i)));
-  LogScalar(a + i, n - i);
+  if (i < n) {
+    alignas(32) float lanes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    std::copy(a + i, a + n, lanes);
+    _mm256_store_ps(lanes, _ZGVdN8v_logf(_mm256_load_ps(lanes)));
+    std::copy(lanes, lanes + (n - i), a + i);
+  }
 }
 }  // namespace
 #pragma GCC pop_options
@@ -107,7 +110,12 @@ void PowInPlace(float* a, int n, float alpha) {
   int i = 0;
   for (; i + 4 <= n; i += 4)
     _mm_storeu_ps(a + i, _ZGVbN4vv_powf(_mm_loadu_ps(a + i), e));
-  PowScalar(a + i, n - i, alpha);
+  if (i < n) {
+    alignas(16) float lanes[4] = {1, 1, 1, 1};
+    std::copy(a + i, a + n, lanes);
+    _mm_store_ps(lanes, _ZGVbN4vv_powf(_mm_load_ps(lanes), e));
+    std::copy(lanes, lanes + (n - i), a + i);
+  }
 }
 
 void LogInPlace(float* a, int n) {
@@ -116,7 +124,12 @@ void LogInPlace(float* a, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4)
     _mm_storeu_ps(a + i, _ZGVbN4v_logf(_mm_loadu_ps(a + i)));
-  LogScalar(a + i, n - i);
+  if (i < n) {
+    alignas(16) float lanes[4] = {1, 1, 1, 1};
+    std::copy(a + i, a + n, lanes);
+    _mm_store_ps(lanes, _ZGVbN4v_logf(_mm_load_ps(lanes)));
+    std::copy(lanes, lanes + (n - i), a + i);
+  }
 }
 
 FrameLayout MakeFrameLayout(int nx, int ny) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,17 @@ TEST_F(EngineRun, RefusalsSendNothingAndRefusedTilesStayUnprocessed) {
   // Without a PSF nothing is deblurred.
   CBxPicBufAPI::DoneHeap(deblurParams.psf);
   EXPECT_EQ(RunDeblur(source.p, source.p), kDeblurRefused);
+}
+
+TEST_F(EngineRun, InPlaceRunEqualsACopyingOne) {
+  // Wide enough for two tiles whose read margins overlap the other's write area.
+  Pic picture(1600, 60, 1, 8), separate(1600, 60, 1, 8);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 1600; ++x)
+      picture.Set(x, y, 0, (x * 13 + y * 7) % 180 + 30);
+  ASSERT_EQ(RunDeblur(separate.p, picture.p), kDeblurDone);
+  ASSERT_EQ(RunDeblur(picture.p, picture.p), kDeblurDone);
+  EXPECT_EQ(std::memcmp(picture.p.data, separate.p.data, size_t(picture.p.byteSize)), 0);
 }
 
 TEST_F(EngineRun, AbortedColourRunLeavesTheDestinationUntouched) {
