@@ -206,8 +206,12 @@ LRESULT OnStartDeblur() {
 LRESULT OnDeblurAborted() {
   shellState.dropsRefused = 1;
   shellState.resultUnsaved = 0;
-  if (shellState.workingCopy.data && shellState.resultPicture.data)
-    CBxPicBufAPI::Copy(shellState.resultPicture, shellState.workingCopy);
+  // The working copy holds the opened picture; without one (its allocation failed
+  // and no run started) the opened picture itself restores the view.
+  const SBxPicBuf& original =
+      shellState.workingCopy.data ? shellState.workingCopy : shellState.openedPicture;
+  if (original.data && shellState.resultPicture.data)
+    CBxPicBufAPI::Copy(shellState.resultPicture, original);
   RenderView(true, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
   return 0;
 }
@@ -309,7 +313,10 @@ int RunMessageLoop(HINSTANCE instance) {
   HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_TARNWICK));
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    if (!TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+    // The keys act while MainWindow itself has the focus: in the zoom combo's edit
+    // field and in the panel's controls, "+", "-" and the arrows keep their meaning.
+    if (message.hwnd != shellState.mainWindow ||
+        !TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
