@@ -33,6 +33,19 @@ same_region_shifted() {
   [ "$diff" = 0 ] || { echo "regions differ in $diff pixels" >&2; return 1; }
 }
 
+# Takes screenshot NAME until its region matches shot BEFORE shifted (the repaint may
+# take a moment on a slow machine).
+wait_region_shifted() {
+  local before=$1 name=$2 end=$((SECONDS + 15))
+  shift 2
+  while [ $SECONDS -lt $end ]; do
+    screenshot "$name"
+    same_region_shifted "$ARTIFACTS/$before.png" "$ARTIFACTS/$name.png" "$@" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  same_region_shifted "$ARTIFACTS/$before.png" "$ARTIFACTS/$name.png" "$@"
+}
+
 win=$(start_tarnwick_fresh) || fail "no main window"
 xdotool windowsize "$win" 1100 760
 sleep 1
@@ -71,20 +84,16 @@ wait_zoom "100.0 %" || fail "zoom 100 % again"
 # Panning: the arrow key moves the picture 50 pixels, a drag by the drag distance.
 read -r cl ct cr cb <<<"$(probe rect client)"
 cx=$(((cl + 300))) cy=$(((ct + cb) / 2))
-sleep 0.5
+sleep 1.5  # let the 100 % view be painted
 screenshot before-pan
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" Right
-sleep 1
-screenshot after-pan
-same_region_shifted "$ARTIFACTS/before-pan.png" "$ARTIFACTS/after-pan.png" 200 200 \
-  $((cx - 100)) $((cy - 100)) 50 0 || fail "Right arrow did not move the picture by 50 pixels"
+wait_region_shifted before-pan after-pan 200 200 $((cx - 100)) $((cy - 100)) 50 0 ||
+  fail "Right arrow did not move the picture by 50 pixels"
 xdotool mousemove "$cx" "$cy" mousedown 1 mousemove $((cx - 40)) $((cy - 30)) \
   mousemove $((cx - 80)) $((cy - 60)) mouseup 1
-sleep 1
-screenshot after-drag
-same_region_shifted "$ARTIFACTS/after-pan.png" "$ARTIFACTS/after-drag.png" 200 200 \
-  $((cx - 100)) $((cy - 100)) -80 -60 || fail "dragging did not move the picture with the mouse"
+wait_region_shifted after-pan after-drag 200 200 $((cx - 100)) $((cy - 100)) -80 -60 ||
+  fail "dragging did not move the picture with the mouse"
 
 # The wheel zooms about the cursor; a double click fits again.
 xdotool mousemove "$cx" "$cy" click 4
