@@ -144,6 +144,15 @@ bool AskForSaveName(WCHAR path[1024], const SaveProposal& proposal, bool sixteen
   const std::u16string defaultExtension =
       proposal.defaultExtension.empty() ? u"" : proposal.defaultExtension.substr(1);
   lstrcpynW(path, Wide(proposal.fileName), 1024);
+  // The dialog starts in the opened file's folder, where the proposed name belongs.
+  WCHAR folder[1024];
+  lstrcpynW(folder, currentImagePath, 1024);
+  WCHAR* slash = nullptr;
+  for (WCHAR* p = folder; *p; ++p)
+    if (*p == L'\\')
+      slash = p;
+  if (slash)
+    *slash = 0;
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = shellState.mainWindow;
@@ -152,6 +161,7 @@ bool AskForSaveName(WCHAR path[1024], const SaveProposal& proposal, bool sixteen
   dialog.nFilterIndex = proposal.presetEntry;
   dialog.lpstrFile = path;
   dialog.nMaxFile = 1024;
+  dialog.lpstrInitialDir = slash ? folder : nullptr;
   dialog.lpstrTitle = UiText(56);
   dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : Wide(defaultExtension);
   dialog.Flags = OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_ENABLESIZING | OFN_ENABLETEMPLATE |

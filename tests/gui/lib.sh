@@ -153,7 +153,7 @@ close_tarnwick() {
 }
 
 # Types a path into the file name box of the file dialog titled TITLE (exact title)
-# and presses Return. The box is clicked first, so that it has the focus whatever
+# and presses Return. PATH is a Unix path (typed as Z:\...) or a bare file name. The box is clicked first, so that it has the focus whatever
 # control had it before.
 answer_file_dialog() {
   local title=$1 path=$2 dialog left top right bottom
@@ -165,7 +165,10 @@ answer_file_dialog() {
   fi
   sleep 0.3
   xdotool key ctrl+a
-  xdotool type --delay 30 "$(windows_path "$path")"
+  case $path in
+    /*) xdotool type --delay 30 "$(windows_path "$path")" ;;
+    *) xdotool type --delay 30 "$path" ;;  # a bare name: in the dialog's folder
+  esac
   xdotool key Return
 }
 

@@ -31,9 +31,12 @@ echo "client ${cw}x${ch}, toolbar bottom $tb, docker left $dl: expected zoom $ex
 wait_probe "3 $expected" 10 combo main 32810 || fail "zoom shown after opening"
 screenshot picture-open
 
-# --- Save As PNG: the proposal's type (PNG) is kept, the extension appended --------------
+# --- Save As PNG: the dialog starts in the opened file's folder; the proposal's type
+# (PNG) is kept and its extension appended ------------------------------------------------
 xdotool key --window "$win" ctrl+s
-answer_file_dialog High "$work/saved"
+wait_window '^High$' 60 >/dev/null || fail "no save dialog"
+wait_probe "big-deblurred" 20 text title:High 1148 || fail "proposed name"
+answer_file_dialog High saved
 wait_probe "Tarnwick - $(windows_path "$work/saved.png")" 60 title || fail "title after saving"
 [ "$(identify -format '%m %w %h' "$work/saved.png")" = "PNG 4000 3000" ] || fail "saved PNG"
 
