@@ -28,7 +28,7 @@ bool savingSixteenBit = false;
 
 constexpr int kFileTypeList = 1136;  // the save dialog's file type combo (cmb1)
 
-// Localised messages that are not among the design's texts use keys it leaves free.
+// Messages of the file operations, on keys that no other text uses.
 constexpr int kTextCannotOpen = 88;
 constexpr int kTextTooLarge = 89;
 constexpr int kTextCorrupt = 90;

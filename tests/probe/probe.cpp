@@ -33,8 +33,6 @@
 
 namespace {
 
-void Print(const std::wstring_view&) = delete;
-
 void WriteUtf8(const WCHAR* text) {
   char buffer[8192];
   const int size =
@@ -58,16 +56,16 @@ HWND PanelWindow() {
   return docker ? GetWindow(docker, GW_CHILD) : nullptr;
 }
 
-HWND ParseWindow(const WCHAR* spec) {
-  if (!lstrcmpW(spec, L"main"))
+HWND ParseWindow(const WCHAR* name) {
+  if (!lstrcmpW(name, L"main"))
     return MainWindow();
-  if (!lstrcmpW(spec, L"panel"))
+  if (!lstrcmpW(name, L"panel"))
     return PanelWindow();
-  if (!StrCmpNW(spec, L"title:", 6))
-    return FindWindowW(nullptr, spec + 6);
-  if (spec[0] == L'0' && (spec[1] == L'x' || spec[1] == L'X')) {
+  if (!StrCmpNW(name, L"title:", 6))
+    return FindWindowW(nullptr, name + 6);
+  if (name[0] == L'0' && (name[1] == L'x' || name[1] == L'X')) {
     ULONG_PTR value = 0;
-    for (const WCHAR* p = spec + 2; *p; ++p) {
+    for (const WCHAR* p = name + 2; *p; ++p) {
       const WCHAR c = *p;
       const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
                         : c >= L'a' && c <= L'f' ? c - L'a' + 10
