@@ -341,6 +341,9 @@ LRESULT PaintToolbar(NMTBCUSTOMDRAW* draw) {
     const bool light = draw->nmcd.uItemState & (CDIS_HOT | CDIS_SELECTED | CDIS_CHECKED);
     draw->clrText = light ? RGB(20, 20, 20) : RGB(230, 230, 230);
     draw->clrTextHighlight = draw->clrText;
+    // Disabled texts are drawn twice, offset, the first time in this colour: the
+    // background's, so that only the grey copy shows.
+    draw->clrBtnHighlight = RGB(48, 48, 48);
     return CDRF_DODEFAULT;
   }
   return CDRF_DODEFAULT;

@@ -177,9 +177,12 @@ LRESULT OnDestroy() {
 
 // Over the client area the cursor is the panel's business (path editing, the
 // preview region); without a panel it keeps its shape (the arrow, or the crosshair
-// of point insertion). Borders and child controls keep their usual cursors.
+// of point insertion). Child controls set their own cursors (the text cursor of the
+// zoom field), and the borders keep their sizing cursors.
 LRESULT OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(lParam) != HTCLIENT || (HWND)wParam != window)
+  if ((HWND)wParam != window)
+    return FALSE;
+  if (LOWORD(lParam) != HTCLIENT)
     return DefWindowProcW(window, WM_SETCURSOR, wParam, lParam);
   if (HWND panel = (HWND)deblurParams.progressWindow)
     SendMessageW(panel, WM_SETCURSOR, wParam, lParam);
