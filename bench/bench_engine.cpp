@@ -9,6 +9,7 @@
 // same process. The ratio run / floor says how much the rest of the engine costs.
 //
 // Usage: bench_engine [PHOTO] [--runs N] [--single-runs N] [--only all|one] [--previews]
+// [--measured|--quick]
 //                     [--cases N]
 #include <algorithm>
 #include <chrono>
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
   int runs = 3, singleRuns = 1;
   std::string only = "both";
   bool fullRuns = true;
+  const char* measuredNote = " (plans as the engine chooses them)";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) {
@@ -244,6 +246,12 @@ int main(int argc, char** argv) {
       singleRuns = std::atoi(argv[++i]);
     } else if (a == "--cases" && i + 1 < argc) {
       caseLimit = std::atoi(argv[++i]);
+    } else if (a == "--measured") {
+      SetSpectralPlanPolicy(PlanPolicy::kAlwaysMeasured);
+      measuredNote = " (measured plans forced, as with remembered wisdom)";
+    } else if (a == "--quick") {
+      SetSpectralPlanPolicy(PlanPolicy::kAlwaysQuick);
+      measuredNote = " (quick plans forced)";
     } else if (a == "--previews") {
       fullRuns = false;
     } else if (a == "--only" && i + 1 < argc) {
@@ -269,6 +277,7 @@ int main(int argc, char** argv) {
   std::printf("bench_engine: %d x %d colour photo from %s; pictures %.0f MiB (source + result)\n",
               photo.p.width, photo.p.height, path.c_str(), 2 * photo.p.byteSize / 1048576.0);
   std::printf("peak: resident memory the run added over the pictures (median)\n");
+  std::printf("transform plans:%s\n", measuredNote);
   if (only != "one")
     BenchThreads(0, photo.p, result.p, runs, fullRuns);
   if (only != "all")

@@ -1,8 +1,11 @@
 // tarnwick-cli: the deblur engine as a command-line tool for batch work and scripts.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -34,6 +37,25 @@ int Fail(int status, const std::string& message) {
 void OnInterrupt(int signal) {
   deblurParams.abortRequested.store(true);
   std::signal(signal, SIG_DFL);
+}
+
+// Where the engine's measured transform plans are remembered between runs:
+// $XDG_CACHE_HOME/tarnwick/fftw3f-wisdom, else ~/.cache/tarnwick/fftw3f-wisdom. Empty
+// when there is no such folder and it cannot be made.
+std::string WisdomPath() {
+  std::string cache;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
+    cache = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    cache = std::string(home) + "/.cache";
+  } else {
+    return "";
+  }
+  mkdir(cache.c_str(), 0700);
+  const std::string folder = cache + "/tarnwick";
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return "";
+  return folder + "/fftw3f-wisdom";
 }
 
 struct Pic {
@@ -135,6 +157,9 @@ int Run(const CliOptions& o) {
   deblurParams.ownPsf = o.mode == CliOptions::Mode::kOwnPsf;
 
   SetEngineThreads(o.threads);
+  const std::string wisdom = WisdomPath();
+  if (!wisdom.empty())
+    LoadEngineWisdom(wisdom.c_str());
   TerminalProgressBar bar;
   if (!o.quiet && isatty(STDERR_FILENO))
     deblurParams.progress = &bar;
@@ -142,6 +167,8 @@ int Run(const CliOptions& o) {
   Pic result;
   const uint8_t code = Deblur(o, source.p, result.p);
   bar.Finish();
+  if (!wisdom.empty())
+    SaveEngineWisdom(wisdom.c_str());
   deblurParams.progress = nullptr;
   if (code == kDeblurAborted || deblurParams.abortRequested)
     return Fail(kExitInterrupted, "interrupted; nothing was written");

@@ -119,3 +119,11 @@ uint64_t DeblurRunBytes(int width, int height, uint32_t comp, uint32_t bpc) {
     bytes += uint64_t(width) * uint64_t(height) * sample * 5;
   return bytes;
 }
+
+bool LoadEngineWisdom(const char* path) {
+  return path && ImportSpectralWisdom(path);
+}
+
+bool SaveEngineWisdom(const char* path) {
+  return path && ExportSpectralWisdom(path);
+}

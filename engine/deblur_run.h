@@ -39,6 +39,13 @@ void SetEngineThreads(int count);
 // The number of threads that the engine uses now (all cores resolved to a number).
 int EngineThreads();
 
+// Transform plans that the engine measured for a run can be remembered in a file
+// between processes (FFTW wisdom), so that measuring is paid once per machine, not per
+// run: load before the first run, save after runs. Paths are UTF-8. Both return false
+// when the file cannot be read or written; the engine works without it.
+bool LoadEngineWisdom(const char* path);
+bool SaveEngineWisdom(const char* path);
+
 // Bytes that a run on a width x height picture of `comp` components and `bpc` bits
 // would allocate at its peak with the current deblurParams (frame arrays, tiles and
 // colour temporaries; the source and destination themselves not included).

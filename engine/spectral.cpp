@@ -5,12 +5,16 @@
 #include <tbb/global_control.h>
 #include <tbb/info.h>
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -23,6 +27,8 @@ std::mutex plannerMutex;  // FFTW's planner is not thread-safe
 int threadCount = 0;      // 0 until first resolved
 std::unique_ptr<tbb::global_control> threadLimit;
 double planningMs = 0;
+PlanPolicy planPolicy = PlanPolicy::kAsAsked;
+bool wisdomChanged = false;  // plans measured since the last export
 
 struct PlanPair {
   fftwf_plan forward = nullptr;
@@ -176,6 +182,35 @@ double SpectralPlanningMilliseconds() {
   return planningMs;
 }
 
+namespace {
+
+PlanPair MakePlans(int nx, int ny, float* a, unsigned flags) {
+  PlanPair pair;
+  pair.forward = fftwf_plan_dft_r2c_2d(ny, nx, a, reinterpret_cast<fftwf_complex*>(a), flags);
+  pair.inverse = fftwf_plan_dft_c2r_2d(ny, nx, reinterpret_cast<fftwf_complex*>(a), a, flags);
+  if (!pair.forward || !pair.inverse) {
+    if (pair.forward)
+      fftwf_destroy_plan(pair.forward);
+    if (pair.inverse)
+      fftwf_destroy_plan(pair.inverse);
+    return PlanPair();
+  }
+  return pair;
+}
+
+SpectralTransform FromPair(SpectralTransform t, const PlanPair& pair) {
+  t.forward = pair.forward;
+  t.inverse = pair.inverse;
+  return t;
+}
+
+}  // namespace
+
+void SetSpectralPlanPolicy(PlanPolicy policy) {
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  planPolicy = policy;
+}
+
 SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
   SpectralTransform t;
   t.layout = MakeFrameLayout(nx, ny);
@@ -183,18 +218,22 @@ SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
     return t;
   std::lock_guard<std::mutex> lock(plannerMutex);
   InitFftwThreads();
+  if (planPolicy == PlanPolicy::kAlwaysQuick)
+    effort = PlanEffort::kQuick;
+  if (planPolicy == PlanPolicy::kAlwaysMeasured)
+    effort = PlanEffort::kMeasured;
   const int threads = ResolvedThreads();
   const bool measured = effort == PlanEffort::kMeasured;
-  // A measured plan serves quick requests too.
-  for (bool m : {true, measured}) {
-    auto it = planCache.find({nx, ny, threads, m});
-    if (it != planCache.end()) {
-      t.forward = it->second.forward;
-      t.inverse = it->second.inverse;
-      return t;
-    }
-    if (m == measured)
-      break;
+  // A measured plan serves quick requests too (unless quick plans are forced).
+  if (planPolicy != PlanPolicy::kAlwaysQuick) {
+    auto it = planCache.find({nx, ny, threads, true});
+    if (it != planCache.end())
+      return FromPair(t, it->second);
+  }
+  if (!measured) {
+    auto it = planCache.find({nx, ny, threads, false});
+    if (it != planCache.end())
+      return FromPair(t, it->second);
   }
   // Measuring overwrites the arrays, so plan on a scratch array of the same alignment
   // (fftwf_malloc) as every frame array; the plans are then run on other arrays.
@@ -203,24 +242,49 @@ SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
     return t;
   const auto start = std::chrono::steady_clock::now();
   fftwf_plan_with_nthreads(threads);
-  const unsigned flags = measured ? FFTW_MEASURE : FFTW_ESTIMATE;
-  float* a = scratch.get();
   PlanPair pair;
-  pair.forward = fftwf_plan_dft_r2c_2d(ny, nx, a, reinterpret_cast<fftwf_complex*>(a), flags);
-  pair.inverse = fftwf_plan_dft_c2r_2d(ny, nx, reinterpret_cast<fftwf_complex*>(a), a, flags);
+  bool pairMeasured = measured;
+  if (!measured && planPolicy != PlanPolicy::kAlwaysQuick) {
+    // Remembered measurements (wisdom) give a measured plan at no cost.
+    pair = MakePlans(nx, ny, scratch.get(), FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    pairMeasured = pair.forward != nullptr;
+  }
+  if (!pair.forward) {
+    pair = MakePlans(nx, ny, scratch.get(), measured ? FFTW_MEASURE : FFTW_ESTIMATE);
+    if (measured)
+      wisdomChanged = true;
+  }
   planningMs +=
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (!pair.forward || !pair.inverse) {
-    if (pair.forward)
-      fftwf_destroy_plan(pair.forward);
-    if (pair.inverse)
-      fftwf_destroy_plan(pair.inverse);
+  if (!pair.forward)
     return t;
+  planCache[{nx, ny, threads, pairMeasured}] = pair;
+  return FromPair(t, pair);
+}
+
+bool ImportSpectralWisdom(const std::string& path) {
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  InitFftwThreads();
+  return fftwf_import_wisdom_from_filename(path.c_str()) != 0;
+}
+
+bool ExportSpectralWisdom(const std::string& path) {
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  if (!wisdomChanged)
+    return true;
+  // Written beside the target and renamed into place, so that a reader never sees a
+  // half-written file, even with several processes at work.
+  const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+  if (!fftwf_export_wisdom_to_filename(temporary.c_str())) {
+    std::remove(temporary.c_str());
+    return false;
   }
-  planCache[{nx, ny, threads, measured}] = pair;
-  t.forward = pair.forward;
-  t.inverse = pair.inverse;
-  return t;
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  wisdomChanged = false;
+  return true;
 }
 
 void ForwardFft(const SpectralTransform& t, float* array) {

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct FrameLayout {
   int nx = 0;         // columns, a power of two
@@ -62,8 +63,19 @@ struct SpectralTransform {
 enum class PlanEffort { kQuick, kMeasured };
 
 // Finds or makes the plans for an nx x ny frame with the engine's thread count.
-// Returns an empty transform when FFTW cannot plan the size.
+// A quick request is served by a measured plan when one is cached or remembered in
+// the imported wisdom. Returns an empty transform when FFTW cannot plan the size.
 SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort);
+
+// For benchmarks: plan every size as asked, or always quickly, or always measured.
+enum class PlanPolicy { kAsAsked, kAlwaysQuick, kAlwaysMeasured };
+void SetSpectralPlanPolicy(PlanPolicy policy);
+
+// Measured plans remembered between processes (FFTW wisdom). Import merges a file's
+// wisdom; export writes it only when new plans were measured since, through a
+// temporary file renamed into place. Both return false when the file cannot be used.
+bool ImportSpectralWisdom(const std::string& path);
+bool ExportSpectralWisdom(const std::string& path);
 
 // In place, unscaled. The forward result is the half spectrum (interleaved complex).
 void ForwardFft(const SpectralTransform& t, float* array);

@@ -387,14 +387,14 @@ uint8_t DeblurTile(SBxPicBuf& output,
   return kDeblurDone;
 }
 
-// Measured plans take seconds to make but run up to twice as fast on few threads;
-// they pay for themselves only in long runs on few threads. A measured plan that is
-// already cached is used in any case.
+// Measuring a plan costs about as much as 40 transforms per thread and makes the
+// transforms up to three times faster; it pays for itself within the run from about
+// 60 transforms per thread on. Remembered or cached measured plans are used anyway.
 PlanEffort ChoosePlanEffort(int width, int height) {
   const TileGrid grid = ComputeTileGrid(width, height);
-  const int transforms = grid.nx * grid.ny *
-                         FrameIterations(deblurParams.method == 1 ? 1 : 0, deblurParams.powerIndex);
-  return SpectralThreads() <= 4 && transforms >= 40 ? PlanEffort::kMeasured : PlanEffort::kQuick;
+  const int iterations = FrameIterations(deblurParams.method == 1 ? 1 : 0, deblurParams.powerIndex);
+  const int64_t transforms = int64_t(grid.nx) * grid.ny * (1 + 4 * iterations);
+  return transforms >= 60 * int64_t(SpectralThreads()) ? PlanEffort::kMeasured : PlanEffort::kQuick;
 }
 
 namespace {

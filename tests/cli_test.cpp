@@ -54,6 +54,8 @@ struct CliTest : ::testing::Test {
     char pattern[] = "/tmp/tarnwick-cli-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
+    // Remembered transform plans go to the test's folder, not the user's cache.
+    setenv("XDG_CACHE_HOME", dir.c_str(), 1);
   }
   void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
@@ -211,14 +213,14 @@ TEST_F(CliTest, RegionDeblursOnlyThatRectangle) {
 TEST_F(CliTest, InterruptWritesNothingAndKeepsAnExistingFile) {
   const std::string out = dir + "/existing.png";
   std::ofstream(out) << "keep me";
-  // A long run: motion frames of 2048 x 2048 on one thread, "High" power.
+  // A long run: a motion frame of 2048 x 2048 on one thread.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 2);
     execl(kCli.c_str(), "tarnwick-cli", (kSamples + "/astronaut.png").c_str(), out.c_str(),
-          "--motion", "10,10 30,20", "--power", "high", "--threads", "1", nullptr);
+          "--motion", "10,10 30,20", "--power", "low", "--threads", "1", nullptr);
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(600));

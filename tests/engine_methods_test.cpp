@@ -2,9 +2,13 @@
 // follow the method steps literally (direct circular convolution, every array kept).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/deblur_params.h"
@@ -239,6 +243,23 @@ TEST(EngineSpectral, TransformPairIsUnscaledAndConvolves) {
     InverseFft(t, f[0]);
     ExpectClose(f.Get(0), Circular(s.observed, s.psf, 16, 8, conjugate), 1e-5);
   }
+}
+
+TEST(EngineSpectral, MeasuredPlansAreRememberedInAWisdomFile) {
+  char folder[] = "/tmp/tarnwick-wisdom-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/wisdom";
+  ASSERT_TRUE(GetSpectralTransform(32, 16, PlanEffort::kMeasured));
+  ASSERT_TRUE(ExportSpectralWisdom(path));
+  FILE* f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char head[16] = {};
+  EXPECT_GT(std::fread(head, 1, sizeof head - 1, f), 0u);
+  std::fclose(f);
+  EXPECT_TRUE(ImportSpectralWisdom(path));
+  EXPECT_FALSE(ImportSpectralWisdom(std::string(folder) + "/missing"));
+  std::remove(path.c_str());
+  rmdir(folder);
 }
 
 TEST(EngineSpectral, VectorPowerAndLogKeepTheScalarValues) {
