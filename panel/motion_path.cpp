@@ -51,13 +51,26 @@ void ShowPointMenu() {
     return;
   AppendMenuW(menu, MF_STRING, CMD_DUPLICATE_POINT, UiText(60));
   AppendMenuW(menu, MF_STRING, CMD_DELETE_POINT, UiText(61));
+  int point = panelPointer.hoverIndex;
   panelState.popupMenu = menu;
-  // The chosen item arrives as a WM_COMMAND posted to the panel after the menu
-  // closes; the menu is gone by then either way.
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON, cursor.x,
-                 cursor.y, 0, panelState.window, nullptr);
+  UINT command = (UINT)TrackPopupMenu(
+      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+      cursor.x, cursor.y, 0, panelState.window, nullptr);
   DestroyMenu(menu);
   panelState.popupMenu = nullptr;
+  // The chosen item goes to the panel as its command at once, for the point under
+  // the cursor when the menu opened (a posted command could meet a hover index that
+  // a mouse move has changed meanwhile).
+  if (command) {
+    panelPointer.hoverIndex = point;
+    SendMessageW(panelState.window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  }
+}
+
+// True while the primary (logical left) mouse button is held.
+bool PrimaryButtonDown() {
+  int key = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
 // Ctrl held in motion mode. Returns true when the event is fully handled.
@@ -121,6 +134,11 @@ void HandlePanelCursor(LPARAM lParam) {
   if (panelState.jobRunning || panelState.popupMenu)
     return;
   int event = HIWORD(lParam);
+  // A drag whose button was released where the panel does not hear it (over the
+  // panel, outside the window) ends at the next move, as if released here; the point
+  // or region would otherwise follow the mouse with no button held.
+  if (panelPointer.dragMode != 0 && event == WM_MOUSEMOVE && !PrimaryButtonDown())
+    event = WM_LBUTTONUP;
   POINT cursor;
   GetCursorPos(&cursor);
   ScreenToClient(shellState.mainWindow, &cursor);
