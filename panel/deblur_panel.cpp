@@ -17,6 +17,26 @@
 
 PanelState panelState;
 
+HWND PanelItem(int id) {
+  return GetDlgItem(panelState.window, id);
+}
+
+void EnablePanelItem(int id, bool enable) {
+  EnableWindow(PanelItem(id), enable);
+}
+
+void ShowPanelItem(int id, bool show) {
+  ShowWindow(PanelItem(id), show ? SW_SHOW : SW_HIDE);
+}
+
+void SendToMainWindow(UINT message) {
+  SendMessageW(shellState.mainWindow, message, 0, 0);
+}
+
+void RequestPreview() {
+  SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
+}
+
 namespace {
 
 // The notification code with which the opening evaluates the lists without
@@ -25,18 +45,6 @@ constexpr WORD kOpeningListEvaluation = 65452;
 
 constexpr COLORREF kChannelFill = RGB(101, 135, 168);
 constexpr COLORREF kWarningText = RGB(250, 50, 50);
-
-HWND Item(int id) {
-  return GetDlgItem(panelState.window, id);
-}
-
-void EnableItem(int id, bool enable) {
-  EnableWindow(Item(id), enable);
-}
-
-void ShowItem(int id, bool show) {
-  ShowWindow(Item(id), show ? SW_SHOW : SW_HIDE);
-}
 
 void SetItemText(int id, int textNumber) {
   SetDlgItemTextW(panelState.window, id, UiText(textNumber));
@@ -54,7 +62,7 @@ HWND MethodLabel() {
 }
 
 void FillList(int id, const int* textNumbers, int count, int selection) {
-  HWND list = Item(id);
+  HWND list = PanelItem(id);
   SendMessageW(list, CB_RESETCONTENT, 0, 0);
   for (int i = 0; i < count; ++i)
     SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)UiText(textNumbers[i]));
@@ -62,7 +70,7 @@ void FillList(int id, const int* textNumbers, int count, int selection) {
 }
 
 int Selection(int id) {
-  return (int)SendMessageW(Item(id), CB_GETCURSEL, 0, 0);
+  return (int)SendMessageW(PanelItem(id), CB_GETCURSEL, 0, 0);
 }
 
 void ShowLevel(int level) {
@@ -73,15 +81,7 @@ void ShowLevel(int level) {
 
 void EnableLevelControls(bool enable) {
   for (int id : {IDC_MOTION_HINT, IDC_DETAIL_SLIDER, IDC_DETAIL_LABEL, IDC_DETAIL_VALUE})
-    EnableItem(id, enable);
-}
-
-void SendToMain(UINT message) {
-  SendMessageW(shellState.mainWindow, message, 0, 0);
-}
-
-void RefreshPreviewNow() {
-  SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
+    EnablePanelItem(id, enable);
 }
 
 // --- opening ---
@@ -98,7 +98,7 @@ BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
   SBxPicBuf* result = panelState.pictures.resultPicture;
   if (opened && result && opened->data && result->data)
     CBxPicBufAPI::Copy(*result, *opened);
-  SendToMain(MSG_REDRAW_RESULT);
+  SendToMainWindow(MSG_REDRAW_RESULT);
 
   deblurParams.ownPsf = false;
   CBxPicBufAPI::DoneHeap(deblurParams.psf);
@@ -106,14 +106,14 @@ BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
 
   SetItemText(IDC_DETAIL_LABEL, 75);
   if (deblurParams.motionMode) {
-    ShowItem(IDC_DETAIL_SLIDER, false);
-    ShowItem(IDC_DETAIL_VALUE, false);
-    ShowItem(IDC_DETAIL_LABEL, false);
+    ShowPanelItem(IDC_DETAIL_SLIDER, false);
+    ShowPanelItem(IDC_DETAIL_VALUE, false);
+    ShowPanelItem(IDC_DETAIL_LABEL, false);
     SetWindowTextW(window, UiText(59));
     SetItemText(IDC_MOTION_HINT, 58);
   } else {
     SetWindowTextW(window, UiText(63));
-    ShowItem(IDC_MOTION_HINT, false);
+    ShowPanelItem(IDC_MOTION_HINT, false);
   }
   SetItemText(IDOK, 45);
   SetItemText(IDCANCEL, 46);
@@ -131,9 +131,9 @@ BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
   SetItemText(IDC_POWER_LABEL, 85);
   SetItemText(IDC_NOISE_LABEL, 86);
   SetItemText(IDC_IMPORT_PSF, 87);
-  EnableItem(IDC_DROP_PSF, false);
+  EnablePanelItem(IDC_DROP_PSF, false);
 
-  HWND slider = Item(IDC_DETAIL_SLIDER);
+  HWND slider = PanelItem(IDC_DETAIL_SLIDER);
   SendMessageW(slider, TBM_SETRANGE, FALSE, MAKELPARAM(kMinLevel, kMaxLevel));
   SendMessageW(slider, TBM_SETPAGESIZE, 0, 0);
   // Arrow keys move the level by one in the handler itself (as the page clicks do).
@@ -143,18 +143,18 @@ BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
   SetItemText(IDC_ABORT, 68);
   SetItemText(IDC_PREVIEW, 73);
   CheckDlgButton(window, IDC_PREVIEW, BST_UNCHECKED);
-  ShowItem(IDC_ABORT, false);
-  ShowItem(IDC_PROGRESS, false);
+  ShowPanelItem(IDC_ABORT, false);
+  ShowPanelItem(IDC_PROGRESS, false);
 
   SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_METHOD, kOpeningListEvaluation),
-               (LPARAM)Item(IDC_METHOD));
+               (LPARAM)PanelItem(IDC_METHOD));
   return TRUE;
 }
 
 // --- level of detail ---
 
 void OnSlider(WPARAM wParam) {
-  HWND slider = Item(IDC_DETAIL_SLIDER);
+  HWND slider = PanelItem(IDC_DETAIL_SLIDER);
   int code = LOWORD(wParam);
   int position = (int)SendMessageW(slider, TBM_GETPOS, 0, 0);
   int oldLevel = position;
@@ -164,7 +164,7 @@ void OnSlider(WPARAM wParam) {
   ShowLevel(level);
   SetFocus(panelState.window);
   if (SliderRefreshesPreview(code, oldLevel, level))
-    RefreshPreviewNow();
+    RequestPreview();
 }
 
 // --- lists ---
@@ -179,10 +179,10 @@ void OnListChange(bool refresh) {
     panelState.lastSelections[i] = selections[i];
   RunMemoryCheck(selections[2]);
   bool smoothing = selections[2] == 1;
-  EnableItem(IDC_NOISE, smoothing);
-  EnableItem(IDC_NOISE_LABEL, smoothing);
+  EnablePanelItem(IDC_NOISE, smoothing);
+  EnablePanelItem(IDC_NOISE_LABEL, smoothing);
   if (refresh)
-    RefreshPreviewNow();
+    RequestPreview();
 }
 
 // --- imported PSF ---
@@ -205,18 +205,18 @@ void OnImportPsf() {
   }
   EnableLevelControls(false);
   deblurParams.ownPsf = true;
-  EnableItem(IDC_DROP_PSF, true);
-  EnableItem(IDC_IMPORT_PSF, false);
-  RefreshPreviewNow();
+  EnablePanelItem(IDC_DROP_PSF, true);
+  EnablePanelItem(IDC_IMPORT_PSF, false);
+  RequestPreview();
   SetFocus(shellState.mainWindow);
 }
 
 void OnDropPsf() {
   EnableLevelControls(true);
-  EnableItem(IDC_DROP_PSF, false);
-  EnableItem(IDC_IMPORT_PSF, true);
+  EnablePanelItem(IDC_DROP_PSF, false);
+  EnablePanelItem(IDC_IMPORT_PSF, true);
   deblurParams.ownPsf = false;
-  RefreshPreviewNow();
+  RequestPreview();
   SetFocus(shellState.mainWindow);
 }
 
@@ -354,7 +354,7 @@ INT_PTR OnCommand(WPARAM wParam) {
 }  // namespace
 
 int CurrentLevel() {
-  return (int)SendMessageW(Item(IDC_DETAIL_SLIDER), TBM_GETPOS, 0, 0);
+  return (int)SendMessageW(PanelItem(IDC_DETAIL_SLIDER), TBM_GETPOS, 0, 0);
 }
 
 void ShowKernelFailure() {
@@ -364,16 +364,16 @@ void ShowKernelFailure() {
 void EnableSetupControls(bool enable) {
   bool own = deblurParams.ownPsf;
   EnableLevelControls(enable && !own);
-  EnableItem(IDC_PREVIEW, enable);
-  EnableItem(IDC_IMPORT_PSF, enable && !own);
-  EnableItem(IDC_DROP_PSF, enable && own);
+  EnablePanelItem(IDC_PREVIEW, enable);
+  EnablePanelItem(IDC_IMPORT_PSF, enable && !own);
+  EnablePanelItem(IDC_DROP_PSF, enable && own);
   EnableWindow(MethodLabel(), enable);
-  EnableItem(IDC_METHOD, enable);
-  EnableItem(IDC_POWER_LABEL, enable);
-  EnableItem(IDC_POWER, enable);
+  EnablePanelItem(IDC_METHOD, enable);
+  EnablePanelItem(IDC_POWER_LABEL, enable);
+  EnablePanelItem(IDC_POWER, enable);
   bool noise = enable && Selection(IDC_METHOD) == 1;
-  EnableItem(IDC_NOISE, noise);
-  EnableItem(IDC_NOISE_LABEL, noise);
+  EnablePanelItem(IDC_NOISE, noise);
+  EnablePanelItem(IDC_NOISE_LABEL, noise);
 }
 
 void ClosePanel() {
@@ -390,7 +390,7 @@ void ClosePanel() {
   deblurParams.progressWindow = nullptr;
   shellState.dropsRefused = 0;
   SetFocus(shellState.mainWindow);
-  SendToMain(MSG_REDRAW_RESULT);
+  SendToMainWindow(MSG_REDRAW_RESULT);
 }
 
 INT_PTR CALLBACK DeblurPanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

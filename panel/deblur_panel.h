@@ -28,6 +28,14 @@ extern PanelState panelState;
 INT_PTR CALLBACK DeblurPanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // --- deblur_panel.cpp ---
+// Control `id` of the panel, and enabling and showing it.
+HWND PanelItem(int id);
+void EnablePanelItem(int id, bool enable);
+void ShowPanelItem(int id, bool show);
+// Sends a private message (no parameters) to MainWindow and waits for it.
+void SendToMainWindow(UINT message);
+// Has the panel recompute its preview (MSG_REFRESH_PREVIEW, sent).
+void RequestPreview();
 // The current level of detail (the slider's position).
 int CurrentLevel();
 // Shows "Cannot generate deconvolution kernel!" in a warning box.

@@ -17,19 +17,6 @@
 
 namespace {
 
-HWND Item(int id) {
-  return GetDlgItem(panelState.window, id);
-}
-void EnableItem(int id, bool enable) {
-  EnableWindow(Item(id), enable);
-}
-void ShowItem(int id, bool show) {
-  ShowWindow(Item(id), show ? SW_SHOW : SW_HIDE);
-}
-void SendToMain(UINT message) {
-  SendMessageW(shellState.mainWindow, message, 0, 0);
-}
-
 const SBxPicBuf& Opened() {
   return *panelState.pictures.openedPicture;
 }
@@ -117,8 +104,8 @@ void RunMemoryCheck(int method) {
   }
   if (!fits)
     SetDlgItemTextW(panelState.window, IDC_MEMORY_WARNING, UiText(83));
-  ShowItem(IDC_MEMORY_WARNING, !fits);
-  EnableItem(IDOK, fits);
+  ShowPanelItem(IDC_MEMORY_WARNING, !fits);
+  EnablePanelItem(IDOK, fits);
 }
 
 void OnPreviewToggled() {
@@ -135,13 +122,13 @@ void OnPreviewToggled() {
     panelState.region = PlacePreviewRegion(px, py, Opened().width, Opened().height);
     imageView.previewRegion = &panelState.region.rect;
     panelPointer.regionHover = false;
-    SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
+    RequestPreview();
     panelPointer.dragMode = 0;
   } else {
     imageView.previewRegion = nullptr;
     RestoreResult();
     panelPointer.regionHover = false;
-    SendToMain(MSG_REDRAW_RESULT);
+    SendToMainWindow(MSG_REDRAW_RESULT);
     panelPointer.dragMode = 0;
   }
 }
@@ -166,7 +153,7 @@ void RefreshPreview() {
   else
     RestoreResult();
 
-  SendToMain(MSG_REDRAW_RESULT);
+  SendToMainWindow(MSG_REDRAW_RESULT);
   SetSharedCursor(IDC_ARROW);
   deblurParams.powerIndex = savedPower;
   deblurParams.noiseIndex = savedNoise;
@@ -188,16 +175,16 @@ void OnOk() {
                                          imageView.path.count, kMotionRunSmoothing);
     if (built != kDeblurDone) {
       ShowKernelFailure();
-      SendToMain(MSG_REDRAW_RESULT);
+      SendToMainWindow(MSG_REDRAW_RESULT);
       return;
     }
   }
   panelState.jobRunning = true;
   panelPointer.regionHover = false;
   EnableSetupControls(false);
-  deblurParams.powerIndex = (int)SendMessageW(Item(IDC_POWER), CB_GETCURSEL, 0, 0);
-  deblurParams.noiseIndex = (int)SendMessageW(Item(IDC_NOISE), CB_GETCURSEL, 0, 0);
-  deblurParams.method = (int)SendMessageW(Item(IDC_METHOD), CB_GETCURSEL, 0, 0);
+  deblurParams.powerIndex = (int)SendMessageW(PanelItem(IDC_POWER), CB_GETCURSEL, 0, 0);
+  deblurParams.noiseIndex = (int)SendMessageW(PanelItem(IDC_NOISE), CB_GETCURSEL, 0, 0);
+  deblurParams.method = (int)SendMessageW(PanelItem(IDC_METHOD), CB_GETCURSEL, 0, 0);
   if (!deblurParams.motionMode && !deblurParams.ownPsf &&
       BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(CurrentLevel())) != kDeblurDone) {
     // No run starts: OK and Cancel stay usable, so the user can retry or leave.
@@ -205,14 +192,14 @@ void OnOk() {
     ShowKernelFailure();
     return;
   }
-  SendToMain(MSG_REDRAW_OVERLAY);
-  ShowItem(IDC_ABORT, true);
-  ShowItem(IDC_PROGRESS, true);
+  SendToMainWindow(MSG_REDRAW_OVERLAY);
+  ShowPanelItem(IDC_ABORT, true);
+  ShowPanelItem(IDC_PROGRESS, true);
   for (int id :
        {IDOK, IDCANCEL, IDC_DETAIL_SLIDER, IDC_DETAIL_LABEL, IDC_DETAIL_VALUE, IDC_PREVIEW})
-    EnableItem(id, false);
-  EnableItem(IDC_ABORT, true);
-  SendMessageW(Item(IDC_PROGRESS), PBM_SETPOS, 0, 0);
+    EnablePanelItem(id, false);
+  EnablePanelItem(IDC_ABORT, true);
+  SendMessageW(PanelItem(IDC_PROGRESS), PBM_SETPOS, 0, 0);
   deblurParams.abortRequested = false;
   PostMessageW(shellState.mainWindow, MSG_START_DEBLUR, 0, CurrentLevel());
 }
@@ -229,7 +216,7 @@ void OnCancel() {
 
 void OnAbort() {
   deblurParams.abortRequested = true;
-  EnableItem(IDC_ABORT, false);
+  EnablePanelItem(IDC_ABORT, false);
 }
 
 void OnRunDone() {
@@ -237,23 +224,23 @@ void OnRunDone() {
   panelState.jobFinished = true;
   imageView.previewRegion = nullptr;
   PostMessageW(panelState.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  SendToMain(MSG_REDRAW_RESULT);
-  SendToMain(MSG_DEBLUR_DONE);
+  SendToMainWindow(MSG_REDRAW_RESULT);
+  SendToMainWindow(MSG_DEBLUR_DONE);
 }
 
 void OnRunStopped(uint8_t resultCode) {
   panelState.jobRunning = false;
   EnableSetupControls(true);
-  SendToMain(MSG_DEBLUR_ABORTED);
+  SendToMainWindow(MSG_DEBLUR_ABORTED);
   deblurParams.abortRequested = false;
   for (int id : {IDCANCEL, IDOK})
-    EnableItem(id, true);
-  ShowItem(IDC_ABORT, false);
-  ShowItem(IDC_PROGRESS, false);
-  SendMessageW(Item(IDC_PROGRESS), PBM_SETPOS, 0, 0);
+    EnablePanelItem(id, true);
+  ShowPanelItem(IDC_ABORT, false);
+  ShowPanelItem(IDC_PROGRESS, false);
+  SendMessageW(PanelItem(IDC_PROGRESS), PBM_SETPOS, 0, 0);
   if (resultCode == kDeblurRefused)
     MessageBoxW(panelState.window, UiText(83), UiText(3), MB_OK | MB_ICONWARNING);
-  SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
+  RequestPreview();
   SetFocus(panelState.window);
 }
 
@@ -286,9 +273,9 @@ void HandleRegionMouse(int event, int x, int y) {
     double dy = (y - panelState.dragAnchor.y) / zoom;
     panelState.dragAnchor = POINT{x, y};
     MovePreviewRegion(panelState.region, dx, dy, Opened().width, Opened().height);
-    SendToMain(MSG_REDRAW_OVERLAY);
+    SendToMainWindow(MSG_REDRAW_OVERLAY);
   } else if (event == WM_LBUTTONUP && panelPointer.dragMode == 1) {
     panelPointer.dragMode = 0;
-    SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
+    RequestPreview();
   }
 }

@@ -11,13 +11,6 @@
 
 namespace {
 
-void SendToMain(UINT message) {
-  SendMessageW(shellState.mainWindow, message, 0, 0);
-}
-void RefreshPreviewNow() {
-  SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
-}
-
 MotionPath& Path() {
   return imageView.path;
 }
@@ -78,7 +71,7 @@ bool HandleCtrl(int event, int x, int y) {
   SetSharedCursor(IDC_CROSS);
   if (event != WM_LBUTTONDOWN) {
     ClearSelection();
-    SendToMain(MSG_REDRAW_OVERLAY);
+    SendToMainWindow(MSG_REDRAW_OVERLAY);
     return true;
   }
   uint32_t now = GetTickCount();
@@ -89,14 +82,14 @@ bool HandleCtrl(int event, int x, int y) {
   ViewMap().MapPointDstToSrc(&px, &py, x, y);
   if (!AppendPathPoint(Path(), px, py))
     return true;
-  SendToMain(MSG_REDRAW_OVERLAY);
+  SendToMainWindow(MSG_REDRAW_OVERLAY);
   if (PreviewChecked() && Path().count > 1)
-    RefreshPreviewNow();
+    RequestPreview();
   return true;
 }
 
 void UpdateHover(int x, int y) {
-  SendToMain(MSG_UPDATE_PATH_SCREEN);
+  SendToMainWindow(MSG_UPDATE_PATH_SCREEN);
   const ScreenPoints& screen = imageView.screenPoints;
   // The screen points follow the path; until the view has mapped them, map here.
   int hit = -1;
@@ -109,10 +102,10 @@ void UpdateHover(int x, int y) {
     if (!Path().points[hit].selected) {
       ClearSelection();
       Path().points[hit].selected = 1;
-      SendToMain(MSG_REDRAW_OVERLAY);
+      SendToMainWindow(MSG_REDRAW_OVERLAY);
     }
   } else if (ClearSelection()) {
-    SendToMain(MSG_REDRAW_OVERLAY);
+    SendToMainWindow(MSG_REDRAW_OVERLAY);
   }
 }
 
@@ -160,14 +153,14 @@ void HandlePanelCursor(LPARAM lParam) {
   if (event == WM_LBUTTONUP && panelPointer.dragMode == 2) {
     panelPointer.dragMode = 0;
     if (PreviewChecked() && Path().count > 1)
-      RefreshPreviewNow();
+      RequestPreview();
   }
   if (panelPointer.dragMode == 2 && event == WM_MOUSEMOVE) {
     int i = panelPointer.hoverIndex;
     if (i >= 0 && uint32_t(i) < Path().count) {
       panelState.lastClickTick = GetTickCount();
       ViewMap().MapPointDstToSrc(&Path().points[i].x, &Path().points[i].y, x, y);
-      SendToMain(MSG_REDRAW_OVERLAY);
+      SendToMainWindow(MSG_REDRAW_OVERLAY);
     }
     return;
   }
@@ -183,8 +176,8 @@ void OnDuplicatePoint() {
   int i = panelPointer.hoverIndex;
   if (i < 0 || !DuplicatePathPoint(Path(), uint32_t(i)))
     return;
-  SendToMain(MSG_REDRAW_OVERLAY);
-  RefreshPreviewNow();
+  SendToMainWindow(MSG_REDRAW_OVERLAY);
+  RequestPreview();
 }
 
 void OnDeletePoint() {
@@ -192,6 +185,6 @@ void OnDeletePoint() {
   if (i < 0 || !DeletePathPoint(Path(), uint32_t(i)))
     return;
   panelPointer.hoverIndex = -1;
-  SendToMain(MSG_REDRAW_OVERLAY);
-  RefreshPreviewNow();
+  SendToMainWindow(MSG_REDRAW_OVERLAY);
+  RequestPreview();
 }
