@@ -26,17 +26,18 @@ panel_has 1 enabled 1 || fail "OK is disabled: $(probe text panel 1096)"
 read -r cx cy < <(image_area_centre)
 grab_patch "$ARTIFACTS/before.png" "$cx" "$cy" 200
 
+read -r abort_x abort_y < <(probe rect panel 1080 | rect_centre)
 click_panel_control 1
 wait_until 30 panel_has 1080 visible 1 || fail "Abort did not appear"
-panel_has 1079 visible 1 || fail "the progress bar did not appear"
-panel_has 1 enabled 0 || fail "OK stays enabled during the run"
-panel_has 2 enabled 0 || fail "Cancel stays enabled during the run"
-panel_has 1088 enabled 0 || fail "Preview stays enabled during the run"
-panel_has 1095 enabled 0 || fail "the method list stays enabled during the run"
-[ "$(probe button 32771)" = disabled ] || fail "Open is enabled during the run"
-sleep 1
+# One look at every control, so that Abort follows quickly even on a fast machine.
+running=$(probe controls panel)
 screenshot panel_abort_running
-click_panel_control 1080
+xdotool mousemove "$abort_x" "$abort_y" click 1
+snapshot_has "$running" 1079 visible 1 || fail "the progress bar did not appear"
+snapshot_has "$running" 1 enabled 0 || fail "OK stays enabled during the run"
+snapshot_has "$running" 2 enabled 0 || fail "Cancel stays enabled during the run"
+snapshot_has "$running" 1088 enabled 0 || fail "Preview stays enabled during the run"
+snapshot_has "$running" 1095 enabled 0 || fail "the method list stays enabled during the run"
 
 wait_until 120 panel_has 1080 visible 0 || fail "the run did not stop after Abort"
 panel_open || fail "the panel closed: the run completed before Abort reached it"

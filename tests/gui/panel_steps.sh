@@ -33,6 +33,11 @@ panel_has() {
   panel_control "$1" | grep -q " $2=$3 "
 }
 
+# The same on a saved "probe controls panel" listing, for checks that must be quick.
+snapshot_has() {
+  printf '%s\n' "$1" | grep " id=$2 " | head -n 1 | grep -q " $3=$4 "
+}
+
 # Centre of a rectangle "L T R B" printed by the probe.
 rect_centre() {
   awk '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'
