@@ -153,22 +153,30 @@ close_tarnwick() {
 }
 
 # Types a path into the file name box of the file dialog titled TITLE (exact title)
-# and presses Return. PATH is a Unix path (typed as Z:\...) or a bare file name. The box is clicked first, so that it has the focus whatever
-# control had it before.
+# and presses Return. PATH is a Unix path (typed as Z:\...) or a bare file name. The
+# box is clicked first, so that it has the focus whatever control had it before, and
+# the typed text is checked before Return: xdotool types characters that are not on
+# the keyboard map by remapping a key on the fly, which a fresh X server sometimes
+# misses, so a wrong text is typed again.
 answer_file_dialog() {
-  local title=$1 path=$2 dialog left top right bottom
-  dialog=$(wait_window "^$title\$" 60) || fail "no dialog '$title'"
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-  # 1148: the file name combo of the system dialog; 1152: its plain edit form.
-  if read -r left top right bottom < <(probe rect "title:$title" 1148 || probe rect "title:$title" 1152); then
-    xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-  fi
-  sleep 0.3
-  xdotool key ctrl+a
+  local title=$1 path=$2 dialog left top right bottom text attempt
   case $path in
-    /*) xdotool type --delay 30 "$(windows_path "$path")" ;;
-    *) xdotool type --delay 30 "$path" ;;  # a bare name: in the dialog's folder
+    /*) text=$(windows_path "$path") ;;
+    *) text=$path ;;  # a bare name: in the dialog's folder
   esac
+  dialog=$(wait_window "^$title\$" 60) || fail "no dialog '$title'"
+  for attempt in 1 2 3 4; do
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    # 1148: the file name combo of the system dialog; 1152: its plain edit form.
+    if read -r left top right bottom < <(probe rect "title:$title" 1148 || probe rect "title:$title" 1152); then
+      xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+    fi
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay $((30 * attempt)) "$text"
+    if wait_probe "$text" 3 text "title:$title" 1148 2>/dev/null; then break; fi
+    echo "file name typed wrong (attempt $attempt): $(probe text "title:$title" 1148)" >&2
+  done
   xdotool key Return
 }
 
