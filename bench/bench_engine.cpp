@@ -114,11 +114,11 @@ double FftFloorMs(int width, int height) {
 }
 
 struct Figures {
-  double wallMs, floorMs, ratio, peakMiB;
+  double wallMs, floorMs, ratio, peakMiB, peakTotalMiB, estimateMiB;
 };
 
 Figures TimeRuns(const SBxPicBuf& source, SBxPicBuf& destination, int runs) {
-  std::vector<double> walls, floors, ratios, peaks;
+  std::vector<double> walls, floors, ratios, peaks, totals;
   for (int r = 0; r < runs; ++r) {
     const long baseKb = StatusKb("VmRSS:");
     ResetPeak();
@@ -133,13 +133,19 @@ Figures TimeRuns(const SBxPicBuf& source, SBxPicBuf& destination, int runs) {
     floors.push_back(floor);
     ratios.push_back(wall / floor);
     peaks.push_back((peakKb - baseKb) / 1024.0);
+    totals.push_back(peakKb / 1024.0);
   }
-  return {Median(walls), Median(floors), Median(ratios), Median(peaks)};
+  const double estimate =
+      DeblurRunBytes(source.width, source.height, source.comp, source.bpc) / 1048576.0;
+  return {Median(walls), Median(floors), Median(ratios), Median(peaks), Median(totals), estimate};
 }
 
 void PrintRow(const char* name, const Figures& f, int runs) {
-  std::printf("  %-36s %9.0f ms  floor %9.0f ms  ratio %5.2f  peak +%6.0f MiB  (%d run%s)\n", name,
-              f.wallMs, f.floorMs, f.ratio, f.peakMiB, runs, runs == 1 ? "" : "s");
+  std::printf(
+      "  %-36s %7.0f ms  floor %7.0f ms  ratio %4.2f  peak +%4.0f MiB (process %4.0f MiB, "
+      "estimate %4.0f MiB)  (%d run%s)\n",
+      name, f.wallMs, f.floorMs, f.ratio, f.peakMiB, f.peakTotalMiB, f.estimateMiB, runs,
+      runs == 1 ? "" : "s");
   std::fflush(stdout);
 }
 
