@@ -107,7 +107,7 @@ float ExtrapolationPower(const FrameLayout& l,
                          const float* f,
                          const float* g) {
   std::vector<double> sums(size_t(l.ny)), totals(size_t(l.ny));
-  ForRowBlocks(l.ny, [&](int y0, int y1) {
+  ForFrameRows(l, [&](int y0, int y1) {
     std::vector<float> lf(size_t(l.nx)), lg(size_t(l.nx));
     for (int y = y0; y < y1; ++y) {
       std::copy_n(l.Row(f, y), l.nx, lf.data());
@@ -168,7 +168,7 @@ uint8_t DeconvolveProgressive(float* x,
       RaiseToPower(c, l, alpha, current, e);
     } else {
       const bool ratioIsOne = alpha == 0.0f;
-      ForRowBlocks(l.ny, [&](int y0, int y1) {
+      ForFrameRows(l, [&](int y0, int y1) {
         for (int r = y0; r < y1; ++r) {
           float* cr = l.Row(c, r);
           float* er = l.Row(e, r);
@@ -192,7 +192,7 @@ uint8_t DeconvolveProgressive(float* x,
       return kDeblurAborted;
     ProgressStep();
     // Correction: observed / reblurred prediction, 0 where the convolution vanishes.
-    ForRowBlocks(l.ny, [&](int y0, int y1) {
+    ForFrameRows(l, [&](int y0, int y1) {
       for (int r = y0; r < y1; ++r) {
         float* er = l.Row(e, r);
         const float* yr = l.Row(y, r);
@@ -212,7 +212,7 @@ uint8_t DeconvolveProgressive(float* x,
     // power, row by row in one pass. The history f (newer) and g (older) holds the
     // scaled logarithms of the last two corrections; this iteration's correction is
     // turned into its scaled logarithm in place once the estimate has used it.
-    ForRowBlocks(l.ny, [&](int y0, int y1) {
+    ForFrameRows(l, [&](int y0, int y1) {
       for (int r = y0; r < y1; ++r) {
         float* cr = l.Row(c, r);
         float* er = l.Row(e, r);

@@ -26,7 +26,7 @@ inline float DampDivisor(const float* up, const float* row, const float* down, i
 }  // namespace
 
 void DampByLaplacian(const FrameLayout& l, float* x, const float* c, float w) {
-  ForRowBlocks(l.ny, [&](int y0, int y1) {
+  ForFrameRows(l, [&](int y0, int y1) {
     for (int r = y0; r < y1; ++r) {
       if (r < 1 || r > l.ny - 2)
         continue;
@@ -77,7 +77,7 @@ uint8_t DeconvolveSmoothing(float* x,
     ProgressStep();
     if (AbortRequested())
       return kDeblurAborted;
-    ForRowBlocks(l.ny, [&](int y0, int y1) {
+    ForFrameRows(l, [&](int y0, int y1) {
       for (int r = y0; r < y1; ++r) {
         float* er = l.Row(e, r);
         const float* yr = l.Row(y, r);
@@ -91,7 +91,7 @@ uint8_t DeconvolveSmoothing(float* x,
     if (AbortRequested())
       return kDeblurAborted;
     // x <- c * e, damped on inner elements, then scaled by the PSF's sum.
-    ForRowBlocks(l.ny, [&](int y0, int y1) {
+    ForFrameRows(l, [&](int y0, int y1) {
       for (int r = y0; r < y1; ++r) {
         const float* cr = l.Row(previous, r);
         const float* er = l.Row(e, r);

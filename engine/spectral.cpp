@@ -302,7 +302,7 @@ namespace {
 template <bool kConjugate>
 void MulSpectrumRows(const FrameLayout& l, float* e, const float* p) {
   const size_t perRow = l.stride / 2;
-  ForRowBlocks(l.ny, [&](int y0, int y1) {
+  ForFrameRows(l, [&](int y0, int y1) {
     const size_t begin = size_t(y0) * perRow, end = size_t(y1) * perRow;
     for (size_t k = begin; k < end; ++k) {
       const float a = e[2 * k], b = e[2 * k + 1];
@@ -324,7 +324,7 @@ void MulSpectrumConj(const FrameLayout& l, float* e, const float* p) {
 
 double SumArray(const FrameLayout& l, const float* a) {
   std::vector<double> rowSums(size_t(l.ny), 0.0);
-  ForRowBlocks(l.ny, [&](int y0, int y1) {
+  ForFrameRows(l, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const float* row = l.Row(a, y);
       double s = 0;
@@ -340,7 +340,7 @@ double SumArray(const FrameLayout& l, const float* a) {
 }
 
 void FillArray(const FrameLayout& l, float* a, float v) {
-  ForRowBlocks(l.ny, [&](int y0, int y1) {
+  ForFrameRows(l, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       float* row = l.Row(a, y);
       for (int x = 0; x < l.nx; ++x)
@@ -350,7 +350,7 @@ void FillArray(const FrameLayout& l, float* a, float v) {
 }
 
 void CopyArray(const FrameLayout& l, float* dst, const float* src) {
-  ForRowBlocks(l.ny, [&](int y0, int y1) {
+  ForFrameRows(l, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       const float* s = l.Row(src, y);
       float* d = l.Row(dst, y);

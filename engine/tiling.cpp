@@ -132,7 +132,7 @@ void BoxBlurT(SBxPicBuf& dst, const SBxPicBuf& src) {
 
 template <class T>
 void FillFrameT(const FrameLayout& l, float* array, const SBxPicBuf& frame) {
-  ForRowBlocks(l.ny, [&](int y0, int y1) {
+  ForFrameRows(l, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y) {
       float* row = l.Row(array, y);
       int x = 0;
