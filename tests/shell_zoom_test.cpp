@@ -32,8 +32,9 @@ TEST(ShellZoomText, ParsesTypedPercentagesWithinLimits) {
   for (const Case& c : cases) {
     double percent = -1;
     EXPECT_EQ(ParseZoomText(c.text, &percent), c.valid) << Narrow(c.text);
-    if (c.valid)
-      EXPECT_NEAR(percent, c.percent, 1e-9);
+    if (c.valid) {
+      EXPECT_NEAR(percent, c.percent, 1e-9) << Narrow(c.text);
+    }
   }
 }
 
