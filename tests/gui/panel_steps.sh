@@ -140,6 +140,12 @@ readonly MOTION_BUTTON="255 23"
 open_correction() {
   click_client "$@"
   wait_until 30 panel_open || fail "the deblur panel did not open"
+  # Leave the toolbar, whose tooltip would otherwise lie over the top of the view,
+  # for a blank place at the bottom of the panel.
+  local l t r b
+  read -r l t r b < <(probe rect panel)
+  xdotool mousemove $(((l + r) / 2)) $((b - 8))
+  sleep 1
 }
 
 # The middle of the image area (left of the docker), in screen coordinates.
