@@ -13,18 +13,27 @@
 #include "engine/parallel_rows.h"
 
 void cPowVkAlpha::operator()(const tbb::blocked_range2d<int>& block) const {
-  const int x0 = block.cols().begin();
-  const int n = block.cols().end() - x0;
+  const int x0 = block.cols().begin(), x1 = block.cols().end();
+  const int activeW = factor && activeWidth > 0 ? activeWidth : width;
+  const int activeH = factor && activeHeight > 0 ? activeHeight : height;
+  const int end = std::min(x1, activeW);
   for (int y = block.rows().begin(); y < block.rows().end(); ++y) {
-    const size_t first = size_t(y) * stride + size_t(x0);
-    float* d = data + first;
-    PowInPlace(d, n, alpha);
-    if (factor) {
-      const float* f = factor + first;
-      float* c = copy + first;
-      for (int i = 0; i < n; ++i)
-        c[i] = d[i] = d[i] * f[i];
+    const size_t rowStart = size_t(y) * stride;
+    int zeroFrom = x0;
+    if (y < activeH && x0 < end) {
+      float* d = data + rowStart + size_t(x0);
+      const int n = end - x0;
+      PowInPlace(d, n, alpha);
+      if (factor) {
+        const float* f = factor + rowStart + size_t(x0);
+        float* c = copy + rowStart + size_t(x0);
+        for (int i = 0; i < n; ++i)
+          c[i] = d[i] = d[i] * f[i];
+      }
+      zeroFrom = end;
     }
+    if (factor && zeroFrom < x1)
+      std::fill(copy + rowStart + size_t(zeroFrom), copy + rowStart + size_t(x1), 0.0f);
   }
 }
 
@@ -32,10 +41,13 @@ void RaiseToPower(float* a,
                   const FrameLayout& layout,
                   float alpha,
                   const float* factor,
-                  float* copy) {
+                  float* copy,
+                  int activeWidth,
+                  int activeHeight) {
   if (layout.nx <= 0 || layout.ny <= 0)
     return;
-  cPowVkAlpha body{a, alpha, layout.nx, layout.ny, layout.stride, factor, copy};
+  cPowVkAlpha body{a,      alpha, layout.nx,   layout.ny,   layout.stride,
+                   factor, copy,  activeWidth, activeHeight};
   tbb::task_group_context context;
   tbb::parallel_for(tbb::blocked_range2d<int>(0, layout.ny, 1, 0, layout.nx, 1), body,
                     tbb::auto_partitioner(), context);
@@ -151,11 +163,22 @@ uint8_t DeconvolveProgressive(float* x,
   if (iterations <= 0)
     return AbortRequested() ? kDeblurAborted : kDeblurDone;
 
+  // Only the frame's content is worked on: beyond it the estimate is 0 on entry and
+  // stays exactly 0, the prediction and the correction there are 0 as well.
+  const int aw = arrays.activeWidth > 0 ? std::min(arrays.activeWidth, l.nx) : l.nx;
+  const int ah = arrays.activeHeight > 0 ? std::min(arrays.activeHeight, l.ny) : l.ny;
+  auto zeroOutside = [&](float* row, int r) {
+    const int from = r < ah ? aw : 0;
+    std::fill(row + from, row + l.nx, 0.0f);
+  };
+
   // The estimate and the previous estimate live in two buffers whose roles swap after
   // every iteration: the previous estimate equals the estimate when an iteration
   // starts, so `current` serves as both, and the update writes into `next`.
   float* current = x;
   float* next = arrays.d;
+  if (aw < l.nx || ah < l.ny)
+    FillArray(l, next, 0.0f);
   float alpha = 1.0f;
   std::vector<double> sums(size_t(l.ny)), totals(size_t(l.ny));
 
@@ -165,7 +188,7 @@ uint8_t DeconvolveProgressive(float* x,
     // Prediction c <- c^alpha * x, copied into e for the convolution. powf(v, 1) is v
     // and powf(v, 0) is 1 for every v, so those powers need no power loop.
     if (alpha != 1.0f && alpha != 0.0f) {
-      RaiseToPower(c, l, alpha, current, e);
+      RaiseToPower(c, l, alpha, current, e, aw, ah);
     } else {
       const bool ratioIsOne = alpha == 0.0f;
       ForFrameRows(l, [&](int y0, int y1) {
@@ -173,13 +196,15 @@ uint8_t DeconvolveProgressive(float* x,
           float* cr = l.Row(c, r);
           float* er = l.Row(e, r);
           const float* xr = l.Row(current, r);
+          const int n = r < ah ? aw : 0;
           if (ratioIsOne) {
-            for (int i = 0; i < l.nx; ++i)
+            for (int i = 0; i < n; ++i)
               er[i] = cr[i] = xr[i];
           } else {
-            for (int i = 0; i < l.nx; ++i)
+            for (int i = 0; i < n; ++i)
               er[i] = cr[i] = cr[i] * xr[i];
           }
+          zeroOutside(er, r);
         }
       });
     }
@@ -191,13 +216,16 @@ uint8_t DeconvolveProgressive(float* x,
     if (AbortRequested())
       return kDeblurAborted;
     ProgressStep();
-    // Correction: observed / reblurred prediction, 0 where the convolution vanishes.
+    // Correction: observed / reblurred prediction, 0 where the convolution vanishes
+    // (and where nothing was observed).
     ForFrameRows(l, [&](int y0, int y1) {
       for (int r = y0; r < y1; ++r) {
         float* er = l.Row(e, r);
         const float* yr = l.Row(y, r);
-        for (int i = 0; i < l.nx; ++i)
+        const int n = r < ah ? aw : 0;
+        for (int i = 0; i < n; ++i)
           er[i] = std::fabs(er[i]) > kGuard ? yr[i] / er[i] : 0.0f;
+        zeroOutside(er, r);
       }
     });
     if (AbortRequested())
@@ -211,21 +239,25 @@ uint8_t DeconvolveProgressive(float* x,
     // New estimate, the ratio to the previous one and the sums of the extrapolation
     // power, row by row in one pass. The history f (newer) and g (older) holds the
     // scaled logarithms of the last two corrections; this iteration's correction is
-    // turned into its scaled logarithm in place once the estimate has used it.
+    // turned into its scaled logarithm in place once the estimate has used it. Beyond
+    // the content every term of the sums is 0.
     ForFrameRows(l, [&](int y0, int y1) {
       for (int r = y0; r < y1; ++r) {
+        sums[size_t(r)] = totals[size_t(r)] = 0;
+        if (r >= ah)
+          continue;
         float* cr = l.Row(c, r);
         float* er = l.Row(e, r);
         const float* dr = l.Row(current, r);
         float* nr = l.Row(next, r);
-        for (int i = 0; i < l.nx; ++i) {
+        for (int i = 0; i < aw; ++i) {
           const float v = cr[i] * er[i];
           nr[i] = v * s;
         }
-        for (int i = 0; i < l.nx; ++i)
+        for (int i = 0; i < aw; ++i)
           cr[i] = dr[i] > kGuard ? nr[i] / dr[i] : 1.0f;
-        ScaleLogRow(er, l.nx);
-        ExtrapolationRow(l.nx, nr, dr, l.Row(f, r), l.Row(g, r), &sums[size_t(r)],
+        ScaleLogRow(er, aw);
+        ExtrapolationRow(aw, nr, dr, l.Row(f, r), l.Row(g, r), &sums[size_t(r)],
                          &totals[size_t(r)]);
       }
     });

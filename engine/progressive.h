@@ -22,6 +22,10 @@ class cPowVkAlpha {
   size_t stride;
   const float* factor = nullptr;
   float* copy = nullptr;
+  // With `factor`: elements outside the active rows and columns are only set to 0 in
+  // `copy` (the prediction is 0 where the estimate is).
+  int activeWidth = 0;
+  int activeHeight = 0;
   void operator()(const tbb::blocked_range2d<int>& block) const;
 };
 
@@ -33,7 +37,9 @@ void RaiseToPower(float* a,
                   const FrameLayout& layout,
                   float alpha,
                   const float* factor = nullptr,
-                  float* copy = nullptr);
+                  float* copy = nullptr,
+                  int activeWidth = 0,
+                  int activeHeight = 0);
 
 // The extrapolation power alpha from the new estimate x, the previous estimate d and
 // the last two correction factors f (newer) and g (older), which are raw factors:
@@ -53,8 +59,13 @@ struct ProgressiveArrays {
   float* c;     // ratio of the last two estimates, then the prediction
   float* d;     // previous estimate
   float* e;     // correction factor
-  float* f;     // newer correction factor of the history
-  float* g;     // older one
+  float* f;     // newer correction of the history, kept as 2.3 * its logarithm
+  float* g;     // older one, likewise
+  // The frame's content lies in columns 0..activeWidth-1 and rows 0..activeHeight-1;
+  // x is 0 beyond them on entry (0: the whole frame). The estimate stays exactly 0
+  // there (every update multiplies it), so the method does no work there.
+  int activeWidth = 0;
+  int activeHeight = 0;
 };
 
 // Deconvolves the frame x (observed on entry, estimate on return) with the PSF array p

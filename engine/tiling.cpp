@@ -377,8 +377,8 @@ uint8_t DeblurTile(SBxPicBuf& output,
     result = DeconvolveSmoothing(x, p, transform, iterations,
                                  SmoothingWeight(deblurParams.noiseIndex), work);
   } else {
-    const ProgressiveArrays work{array(2), array(3), array(4), array(5),
-                                 array(6), array(7), array(8)};
+    const ProgressiveArrays work{array(2), array(3), array(4),    array(5),   array(6),
+                                 array(7), array(8), w + geo.pad, h + geo.pad};
     result = DeconvolveProgressive(x, p, transform, iterations, work);
   }
   if (result != kDeblurDone || AbortRequested())

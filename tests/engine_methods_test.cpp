@@ -190,7 +190,12 @@ void ExpectClose(const Plane& got, const Plane& want, double relative) {
   }
 }
 
-uint8_t RunProgressive(const Scene& s, int iterations, Plane* out, int* steps) {
+uint8_t RunProgressive(const Scene& s,
+                       int iterations,
+                       Plane* out,
+                       int* steps,
+                       int activeWidth = 0,
+                       int activeHeight = 0) {
   Frame f(s.nx, s.ny, 9);
   f.Put(0, s.observed);
   f.Put(1, s.psf);
@@ -198,7 +203,8 @@ uint8_t RunProgressive(const Scene& s, int iterations, Plane* out, int* steps) {
   CountingProgress progress;
   deblurParams.progress = &progress;
   const uint8_t r = DeconvolveProgressive(
-      f[0], f[1], t, iterations, ProgressiveArrays{f[2], f[3], f[4], f[5], f[6], f[7], f[8]});
+      f[0], f[1], t, iterations,
+      ProgressiveArrays{f[2], f[3], f[4], f[5], f[6], f[7], f[8], activeWidth, activeHeight});
   deblurParams.progress = nullptr;
   *out = f.Get(0);
   *steps = progress.steps;
@@ -324,6 +330,24 @@ TEST(EngineProgressive, MatchesTheStepByStepMethod) {
     ExpectClose(got, ReferenceProgressive(s, iterations), 2e-3);
     EXPECT_EQ(steps, 2 + 3 * iterations);
   }
+}
+
+TEST(EngineProgressive, WorkBeyondTheContentIsSkippedWithoutChangingTheResult) {
+  // Content in the top-left 20 x 24 of a 32 x 32 frame, zero beyond, as the frame
+  // step lays out a padded tile.
+  Scene s = MakeScene(32, 32, 9);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (x >= 20 || y >= 24)
+        s.observed[size_t(y * 32 + x)] = 0.0f;
+  Plane whole, skipped;
+  int steps = 0;
+  ASSERT_EQ(RunProgressive(s, 14, &whole, &steps), kDeblurDone);
+  ASSERT_EQ(RunProgressive(s, 14, &skipped, &steps, 20, 24), kDeblurDone);
+  for (size_t i = 0; i < whole.size(); ++i)
+    ASSERT_EQ(whole[i], skipped[i]) << "element " << i;
+  for (float v : std::vector<float>(skipped.begin() + 24 * 32, skipped.end()))
+    EXPECT_EQ(v, 0.0f);
 }
 
 TEST(EngineProgressive, ExtrapolationPowerEdgeCases) {
