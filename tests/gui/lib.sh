@@ -16,6 +16,9 @@ tarnwick_pid=""
 fail() {
   echo "FAIL: $*" >&2
   screenshot "failure" || true
+  # The windows that were up, for the log: a dialog or message box in the way shows here.
+  echo "top-level windows at the failure:" >&2
+  probe windows >&2 2>/dev/null || true
   exit 1
 }
 
@@ -23,9 +26,11 @@ screenshot() {
   import -window root "$ARTIFACTS/$1.png" 2>/dev/null
 }
 
-# Starts Tarnwick with the given arguments; returns at once.
+# Starts Tarnwick with the given arguments; returns at once. Wine runs the program's
+# .so itself: given the launcher script, Wine hands it to the shell as a detached Unix
+# process and returns at once, so the recorded pid would not be the program's.
 start_tarnwick() {
-  (cd "$BIN_DIR" && exec wine ./tarnwick.exe "$@") >"$ARTIFACTS/tarnwick.log" 2>&1 &
+  (cd "$BIN_DIR" && exec wine ./tarnwick.exe.so "$@") >"$ARTIFACTS/tarnwick.log" 2>&1 &
   tarnwick_pid=$!
 }
 
@@ -52,22 +57,31 @@ wait_window_gone() {
   return 1
 }
 
-# Waits for the started program to end; fails after the timeout.
+# Waits for the started program to end, then for every other Wine process of the
+# prefix (its wineserver included), so that the next start finds a clean prefix; fails
+# after the timeout.
 wait_tarnwick_exit() {
   local timeout=${1:-30}
   local end=$((SECONDS + timeout))
   while [ $SECONDS -lt $end ]; do
-    kill -0 "$tarnwick_pid" 2>/dev/null || { wait "$tarnwick_pid" 2>/dev/null || true; return 0; }
+    if ! kill -0 "$tarnwick_pid" 2>/dev/null; then
+      wait "$tarnwick_pid" 2>/dev/null || true
+      timeout $((end - SECONDS + 1)) wineserver -w
+      return
+    fi
     sleep 0.3
   done
   return 1
 }
 
+# At the end of every test, passed or failed: the program and its Wine server are
+# ended and waited for, so that no window or server of this test meets the next one.
 stop_tarnwick() {
   if [ -n "$tarnwick_pid" ] && kill -0 "$tarnwick_pid" 2>/dev/null; then
     kill "$tarnwick_pid" 2>/dev/null || true
   fi
   wineserver -k 2>/dev/null || true
+  timeout 30 wineserver -w 2>/dev/null || true
 }
 trap stop_tarnwick EXIT
 
@@ -91,8 +105,10 @@ trap stop_tarnwick EXIT
 #                                 "probe rect client": the main window's client area
 # WINDOW: main, panel (the docked deblur panel), title:TEXT (exact title) or 0xHANDLE.
 # Exit status 1 when the window or control does not exist.
+# Run like the program, through its .so (Wine given the launcher script returns
+# before the probe has written its answer).
 probe() {
-  "$BIN_DIR/tarnwick-probe.exe" "$@" | tr -d '\r'
+  (cd "$BIN_DIR" && wine ./tarnwick-probe.exe.so "$@") | tr -d '\r'
 }
 
 # Waits until `probe ARGS...` prints exactly EXPECTED; prints the last output on failure.

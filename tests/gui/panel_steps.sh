@@ -2,8 +2,7 @@
 # waits on conditions, opening and saving pictures, the panel's controls, and
 # screen-patch comparisons. Coordinates are screen pixels unless said otherwise.
 
-# The probe that reads Tarnwick's windows from outside. Run through its .so: the
-# launcher script may return before the probe has written its answer.
+# The probe that reads Tarnwick's windows from outside (lib.sh's, without its errors).
 probe() {
   (cd "$BIN_DIR" && wine ./tarnwick-probe.exe.so "$@") 2>/dev/null | tr -d '\r'
 }
