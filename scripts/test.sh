@@ -12,5 +12,12 @@ unset DISPLAY
 start_private_display
 trap stop_private_display EXIT
 export WINEPREFIX=${TARNWICK_TEST_WINEPREFIX:-$build/wineprefix}
+# A new prefix is made here, before the tests: Wine's first start takes long (longer
+# still on a small machine) and would otherwise eat the waits of the first GUI test.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the Wine prefix $WINEPREFIX"
+  timeout 600 wineboot -i >/dev/null 2>&1 || echo "wineboot did not finish" >&2
+  timeout 120 wineserver -w || true
+fi
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
