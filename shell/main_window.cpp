@@ -75,6 +75,7 @@ LRESULT OnCreate(HWND window) {
   panelPointer.regionHover = false;
   shellState.resultUnsaved = 0;
   LoadSettings();
+  LoadEnginePlans();
   LoadUiText();
   WarnAboutLastCrash(window);
   deblurParams.ownPsf = false;
@@ -166,6 +167,7 @@ void ReleaseIfHeld(SBxPicBuf& picture) {
 
 LRESULT OnDestroy() {
   SaveSettings();
+  SaveEnginePlans();
   ReleaseIfHeld(deblurParams.psf);
   ReleaseIfHeld(shellState.workingCopy);
   CoUninitialize();
@@ -230,6 +232,7 @@ LRESULT OnPrivateMessage(UINT message) {
       return 0;
     case MSG_DEBLUR_DONE:
       shellState.resultUnsaved = 1;
+      SaveEnginePlans();
       return 0;
     case MSG_DEBLUR_ABORTED:
       return OnDeblurAborted();

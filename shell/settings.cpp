@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/deblur_params.h"
+#include "engine/deblur_run.h"
+#include "shell/unix_path.h"
 
 uint8_t crashedLastTime = 0;
 int jpegQuality = kStartupJpegDefault;
@@ -65,6 +67,35 @@ void SettingsFilePath(WCHAR path[1024]) {
   WCHAR folder[1024];
   SettingsFolder(folder);
   wsprintfW(path, L"%s\\%S.txt", folder, "Tarnwick");
+}
+
+namespace {
+
+// The engine's remembered transform plans, beside the settings file. Empty when the
+// folder has no native path.
+std::string EnginePlansPath() {
+  WCHAR folder[1024];
+  SettingsFolder(folder);
+  WCHAR path[1024];
+  wsprintfW(path, L"%s\\fftw3f-wisdom", folder);
+  std::string nativePath;
+  if (!ToNativePath(path, &nativePath))
+    return std::string();
+  return nativePath;
+}
+
+}  // namespace
+
+void LoadEnginePlans() {
+  const std::string path = EnginePlansPath();
+  if (!path.empty())
+    LoadEngineWisdom(path.c_str());
+}
+
+void SaveEnginePlans() {
+  const std::string path = EnginePlansPath();
+  if (!path.empty())
+    SaveEngineWisdom(path.c_str());
 }
 
 void LocalisationFilePath(WCHAR path[1024]) {

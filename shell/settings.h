@@ -21,6 +21,12 @@ void LoadSettings();
 // Marks the execution as ended normally and writes the three deblur choices.
 void SaveSettings();
 
+// The transform plans that the engine measured (FFTW wisdom), kept beside the
+// settings file so that measuring is paid once per machine, not once per start.
+// Missing or unreadable files are ignored; the engine then plans anew.
+void LoadEnginePlans();
+void SaveEnginePlans();
+
 // Path of the settings file, creating its folder if missing (1024 characters).
 void SettingsFilePath(WCHAR path[1024]);
 
