@@ -9,14 +9,6 @@
 
 namespace {
 
-struct ScopedPic {
-  SBxPicBuf pic;
-  ScopedPic() { CBxPicBufAPI::Init(pic); }
-  ~ScopedPic() { CBxPicBufAPI::DoneHeap(pic); }
-  ScopedPic(const ScopedPic&) = delete;
-  ScopedPic& operator=(const ScopedPic&) = delete;
-};
-
 bool UsablePsf(const SBxPicBuf& psf) {
   return psf.data && psf.comp == 1 && psf.bpc == 32 && psf.width > 0 && psf.height > 0;
 }

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kPathMargin = 128;
 
-struct ScopedPic {
-  SBxPicBuf pic;
-  ScopedPic() { CBxPicBufAPI::Init(pic); }
-  ~ScopedPic() { CBxPicBufAPI::DoneHeap(pic); }
-  ScopedPic(const ScopedPic&) = delete;
-  ScopedPic& operator=(const ScopedPic&) = delete;
-};
-
 // Hands a freshly built PSF over to `psf`, releasing the previous one.
 void ReplacePsf(SBxPicBuf& psf, ScopedPic& built) {
   CBxPicBufAPI::DoneHeap(psf);

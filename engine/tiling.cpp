@@ -33,15 +33,6 @@ int PowerOfTwoAtLeast(int n) {
   return p;
 }
 
-// A picture released on every exit.
-struct ScopedPic {
-  SBxPicBuf pic;
-  ScopedPic() { CBxPicBufAPI::Init(pic); }
-  ~ScopedPic() { CBxPicBufAPI::DoneHeap(pic); }
-  ScopedPic(const ScopedPic&) = delete;
-  ScopedPic& operator=(const ScopedPic&) = delete;
-};
-
 template <class T>
 void TaperBordersT(SBxPicBuf& frame, int m) {
   const int wp = frame.width, hp = frame.height;

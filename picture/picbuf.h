@@ -126,3 +126,12 @@ class CBxPicBufAPI {
   static bool TransformBilinearFast(SBxPicBuf& dst, const SBxPicBuf& src, const CBxPicMap& map);
   static bool TransformBicubicFast(SBxPicBuf& dst, const SBxPicBuf& src, const CBxPicMap& map);
 };
+
+// A picture owned by one scope and released on every exit from it.
+struct ScopedPic {
+  SBxPicBuf pic;
+  ScopedPic() { CBxPicBufAPI::Init(pic); }
+  ~ScopedPic() { CBxPicBufAPI::DoneHeap(pic); }
+  ScopedPic(const ScopedPic&) = delete;
+  ScopedPic& operator=(const ScopedPic&) = delete;
+};
