@@ -14,4 +14,7 @@ fi
 cd "$top/build/bin"
 exec_status=0
 wine ./tarnwick.exe "$@" || exec_status=$?
+# Wine's launcher may return before the program ends; wait for it, so that a private
+# display is not taken away from a running program.
+wineserver -w || true
 exit $exec_status
