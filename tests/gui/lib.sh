@@ -125,6 +125,29 @@ wait_probe() {
   return 1
 }
 
+# Waits until a visible top-level window of class CLASS is up (a dropped-down list:
+# ComboLBox, a popup menu: #32768), so that keys or clicks meant for it find it there.
+wait_popup() {
+  local class=$1 timeout=${2:-20}
+  local end=$((SECONDS + timeout))
+  while [ $SECONDS -lt $end ]; do
+    probe windows 2>/dev/null | grep -q " class=$class " && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
+# Waits until no visible top-level window of class CLASS is left.
+wait_popup_gone() {
+  local class=$1 timeout=${2:-20}
+  local end=$((SECONDS + timeout))
+  while [ $SECONDS -lt $end ]; do
+    probe windows 2>/dev/null | grep -q " class=$class " || return 0
+    sleep 0.3
+  done
+  return 1
+}
+
 # The settings file of the prefix (may not exist yet).
 settings_file() {
   echo "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Tarnwick/Tarnwick.txt"

@@ -73,7 +73,8 @@ marker_at "$cx" $((cy + 10)) && fail "a marker stays at the dragged point's old 
 xdotool mousemove $((cx + 8)) "$cy"
 sleep 0.5
 xdotool click 3
-sleep 1
+wait_popup '#32768' 20 || fail "no point menu"
+sleep 0.3
 screenshot panel_motion_menu
 xdotool key Down Return
 wait_until 10 marker_at $((cx + 18)) "$cy" || fail "Duplicate made no new end point"
@@ -83,7 +84,8 @@ marker_at $((cx + 8)) "$cy" || fail "the duplicated point itself is gone"
 xdotool mousemove $((cx + 18)) "$cy"
 sleep 0.5
 xdotool click 3
-sleep 1
+wait_popup '#32768' 20 || fail "no point menu"
+sleep 0.3
 xdotool key Down Down Return
 no_marker_at() { ! marker_at "$@"; }
 wait_until 10 no_marker_at $((cx + 18)) "$cy" || fail "Delete left the point in place"

@@ -58,9 +58,11 @@ choose_list_item() {
   read -r l t r b < <(probe rect panel "$1")
   [ -n "$b" ] || fail "list $1 of the panel not found"
   xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2)) click 1
-  sleep 0.7
+  # The second click must wait for the list: on a busy machine it drops late.
+  wait_popup ComboLBox 20 || fail "the list $1 did not drop down"
+  sleep 0.2
   xdotool mousemove $(((l + r) / 2)) $((b + 7 + 13 * $2)) click 1
-  sleep 0.3
+  wait_popup_gone ComboLBox 20 || fail "the list $1 stayed down"
 }
 
 # Clicks a point of the main window's client area, given in client coordinates.
@@ -83,25 +85,19 @@ start_main_window() {
 
 # Opens a picture through Ctrl+O and the open dialog, typed as a Windows path.
 open_picture() {
-  local unix_path=$1 name dialog
+  local unix_path=$1 name
   name=$(basename "$unix_path")
   xdotool windowactivate --sync "$main_window" 2>/dev/null || true
   xdotool key --window "$main_window" ctrl+o
-  dialog=$(wait_window '^Medium$' 30) || fail "no open dialog"
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  xdotool type --delay 15 "Z:${unix_path//\//\\}"
-  xdotool key Return
+  # lib.sh's dialog answer: it gives the name box the focus and checks the typed text.
+  answer_file_dialog Medium "$unix_path"
   wait_until 60 sh -c "xdotool getwindowname $main_window | grep -qF '$name'" ||
     fail "the picture $name did not open"
 }
 
 # Types a Windows path into the open dialog (title "Medium") that is up or coming.
 answer_open_dialog() {
-  local dialog
-  dialog=$(wait_window '^Medium$' 30) || fail "no open dialog"
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  xdotool type --delay 15 "Z:${1//\//\\}"
-  xdotool key Return
+  answer_file_dialog Medium "$1"
   wait_window_gone '^Medium$' 30 || fail "the open dialog stayed open"
 }
 
@@ -117,16 +113,12 @@ dismiss_warning() {
 
 # Saves the result through Ctrl+S and the save dialog.
 save_picture_as() {
-  local unix_path=$1 dialog
+  local unix_path=$1
   rm -f "$unix_path"
   xdotool windowactivate --sync "$main_window" 2>/dev/null || true
   xdotool key --window "$main_window" ctrl+s
-  dialog=$(wait_window '^High$' 30) || fail "no save dialog"
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  # The proposed name is selected in the file name box: type over it.
-  xdotool key ctrl+a
-  xdotool type --delay 15 "Z:${unix_path//\//\\}"
-  xdotool key Return
+  # The proposed name is in the file name box: typed over.
+  answer_file_dialog High "$unix_path"
   wait_until 60 test -s "$unix_path" || fail "nothing was saved to $unix_path"
   wait_window_gone '^High$' 30 || fail "the save dialog stayed open"
 }

@@ -30,8 +30,10 @@ screenshot options
 xdotool windowfocus --sync "$options" 2>/dev/null || true
 read -r left top right bottom <<<"$(probe rect title:Options 1081)"
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-sleep 0.5
+# Return closes the list only while it is down; before, it would press OK.
+wait_popup ComboLBox 20 || fail "the language list did not drop down"
 xdotool key Down Return
+wait_popup_gone ComboLBox 20 || fail "the language list stayed down"
 wait_probe "1 Deutsch" 10 combo title:Options 1081 || fail "Deutsch not selected"
 xdotool key --window "$options" Return
 notice=$(wait_window '^Hinweis$' 30) || fail "no notice in German"
