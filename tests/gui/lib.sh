@@ -148,6 +148,23 @@ wait_popup_gone() {
   return 1
 }
 
+# Takes screenshot NAME until two shots in a row are equal, so that a repaint under
+# way has ended before a picture is compared; fails after the timeout (seconds).
+wait_screen_settled() {
+  local name=$1 timeout=${2:-20} n
+  local end=$((SECONDS + timeout))
+  screenshot "$name"
+  while [ $SECONDS -lt $end ]; do
+    sleep 0.3
+    screenshot "$name-next"
+    n=$({ compare -metric AE "$ARTIFACTS/$name.png" "$ARTIFACTS/$name-next.png" null: 2>&1 || true; } |
+      awk '{ print int($1) }')
+    mv "$ARTIFACTS/$name-next.png" "$ARTIFACTS/$name.png"
+    [ "$n" = 0 ] && return 0
+  done
+  return 1
+}
+
 # The settings file of the prefix (may not exist yet).
 settings_file() {
   echo "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Tarnwick/Tarnwick.txt"

@@ -136,7 +136,8 @@ open_correction() {
   local l t r b
   read -r l t r b < <(probe rect panel)
   xdotool mousemove $(((l + r) / 2)) $((b - 8))
-  sleep 1
+  sleep 0.5
+  wait_popup_gone tooltips_class32 20 || fail "the toolbar's tooltip stays over the view"
 }
 
 # The middle of the image area (left of the docker), in screen coordinates.
