@@ -148,17 +148,18 @@ wait_popup_gone() {
   return 1
 }
 
-# Takes screenshot NAME until two shots in a row are equal, so that a repaint under
-# way has ended before a picture is compared; fails after the timeout (seconds).
+# Takes screenshot NAME until two shots in a row are equal (within the crop GEOMETRY,
+# WxH+X+Y, when given: a blinking caret elsewhere does not count), so that a repaint
+# under way has ended before a picture is compared; fails after the timeout (seconds).
 wait_screen_settled() {
-  local name=$1 timeout=${2:-20} n
+  local name=$1 timeout=${2:-20} crop=${3:+[$3]} n
   local end=$((SECONDS + timeout))
   screenshot "$name"
   while [ $SECONDS -lt $end ]; do
     sleep 0.3
     screenshot "$name-next"
-    n=$({ compare -metric AE "$ARTIFACTS/$name.png" "$ARTIFACTS/$name-next.png" null: 2>&1 || true; } |
-      awk '{ print int($1) }')
+    n=$({ compare -metric AE "$ARTIFACTS/$name.png$crop" "$ARTIFACTS/$name-next.png$crop" null: 2>&1 ||
+      true; } | awk '{ print int($1) }')
     mv "$ARTIFACTS/$name-next.png" "$ARTIFACTS/$name.png"
     [ "$n" = 0 ] && return 0
   done

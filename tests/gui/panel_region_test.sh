@@ -67,6 +67,9 @@ sleep 0.5
 # Back over the picture with no button held: the drag is over, nothing follows.
 xdotool mousemove "$cx" $((cy + 60))
 sleep 2
+# A preview of the region's last place may still be on its way on a slow machine.
+wait_screen_settled region_settled 60 "400x400+$((cx - 200))+$((cy - 200))" ||
+  fail "the view did not settle after the drag"
 grab_patch "$ARTIFACTS/view_1.png" "$cx" "$cy" 400
 for y in 80 100 120; do
   xdotool mousemove $((cx - 60)) $((cy + y))

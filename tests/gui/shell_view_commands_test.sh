@@ -84,7 +84,8 @@ wait_zoom "100.0 %" || fail "zoom 100 % again"
 # Panning: the arrow key moves the picture 50 pixels, a drag by the drag distance.
 read -r cl ct cr cb <<<"$(probe rect client)"
 cx=$(((cl + 300))) cy=$(((ct + cb) / 2))
-wait_screen_settled before-pan || fail "the 100 % view did not settle"
+wait_screen_settled before-pan 20 "400x400+$((cx - 200))+$((cy - 200))" ||
+  fail "the 100 % view did not settle"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" Right
 wait_region_shifted before-pan after-pan 200 200 $((cx - 100)) $((cy - 100)) 50 0 ||
