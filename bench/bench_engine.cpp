@@ -66,8 +66,11 @@ struct Pic {
   ~Pic() { CBxPicBufAPI::DoneHeap(p); }
 };
 
-// Every frame size of a run on a width x height picture with deblurParams.
-std::vector<FrameGeometry> RunFrames(int width, int height) {
+// Every frame size of a run on a width x height picture with deblurParams; with
+// `contentRows`, the rows of each frame that hold its content as well.
+std::vector<FrameGeometry> RunFrames(int width,
+                                     int height,
+                                     std::vector<int>* contentRows = nullptr) {
   std::vector<FrameGeometry> frames;
   const TileGrid g = ComputeTileGrid(width, height);
   const bool large = deblurParams.motionMode || deblurParams.ownPsf;
@@ -75,6 +78,8 @@ std::vector<FrameGeometry> RunFrames(int width, int height) {
     for (int i = 0; i < g.nx; ++i) {
       const CBxRect<int> r = TileReadRect(g, i, j, width, height);
       frames.push_back(ComputeFrameGeometry(r.right - r.left, r.bottom - r.top, large));
+      if (contentRows)
+        contentRows->push_back(r.bottom - r.top + frames.back().pad);
     }
   return frames;
 }
@@ -83,8 +88,10 @@ std::vector<FrameGeometry> RunFrames(int width, int height) {
 double PrepareTransforms(int width, int height) {
   const double before = SpectralPlanningMilliseconds();
   const PlanEffort effort = ChoosePlanEffort(width, height);
-  for (const FrameGeometry& f : RunFrames(width, height))
-    GetSpectralTransform(f.nx, f.ny, effort);
+  std::vector<int> rows;
+  const std::vector<FrameGeometry> frames = RunFrames(width, height, &rows);
+  for (size_t i = 0; i < frames.size(); ++i)
+    PrepareContentRows(GetSpectralTransform(frames[i].nx, frames[i].ny, effort), rows[i]);
   return SpectralPlanningMilliseconds() - before;
 }
 

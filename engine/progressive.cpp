@@ -164,7 +164,10 @@ uint8_t DeconvolveProgressive(float* x,
     return AbortRequested() ? kDeblurAborted : kDeblurDone;
 
   // Only the frame's content is worked on: beyond it the estimate is 0 on entry and
-  // stays exactly 0, the prediction and the correction there are 0 as well.
+  // stays exactly 0, the prediction and the correction there are 0 as well. The
+  // transforms of e skip the empty rows below the content (their forward row
+  // transforms are 0, and the inverse ones are not read), so the loops that fill e
+  // leave those rows alone.
   const int aw = arrays.activeWidth > 0 ? std::min(arrays.activeWidth, l.nx) : l.nx;
   const int ah = arrays.activeHeight > 0 ? std::min(arrays.activeHeight, l.ny) : l.ny;
   auto zeroOutside = [&](float* row, int r) {
@@ -188,51 +191,58 @@ uint8_t DeconvolveProgressive(float* x,
     // Prediction c <- c^alpha * x, copied into e for the convolution. powf(v, 1) is v
     // and powf(v, 0) is 1 for every v, so those powers need no power loop.
     if (alpha != 1.0f && alpha != 0.0f) {
-      RaiseToPower(c, l, alpha, current, e, aw, ah);
+      FrameLayout content = l;
+      content.ny = ah;
+      RaiseToPower(c, content, alpha, current, e, aw, ah);
     } else {
       const bool ratioIsOne = alpha == 0.0f;
-      ForFrameRows(l, [&](int y0, int y1) {
-        for (int r = y0; r < y1; ++r) {
-          float* cr = l.Row(c, r);
-          float* er = l.Row(e, r);
-          const float* xr = l.Row(current, r);
-          const int n = r < ah ? aw : 0;
-          if (ratioIsOne) {
-            for (int i = 0; i < n; ++i)
-              er[i] = cr[i] = xr[i];
-          } else {
-            for (int i = 0; i < n; ++i)
-              er[i] = cr[i] = cr[i] * xr[i];
-          }
-          zeroOutside(er, r);
-        }
-      });
+      ForRowBlocks(
+          ah,
+          [&](int y0, int y1) {
+            for (int r = y0; r < y1; ++r) {
+              float* cr = l.Row(c, r);
+              float* er = l.Row(e, r);
+              const float* xr = l.Row(current, r);
+              const int n = r < ah ? aw : 0;
+              if (ratioIsOne) {
+                for (int i = 0; i < n; ++i)
+                  er[i] = cr[i] = xr[i];
+              } else {
+                for (int i = 0; i < n; ++i)
+                  er[i] = cr[i] = cr[i] * xr[i];
+              }
+              zeroOutside(er, r);
+            }
+          },
+          l.nx);
     }
     if (AbortRequested())
       return kDeblurAborted;
-    ForwardFft(t, e);
+    ForwardFftRows(t, e, ah);
     MulSpectrum(l, e, pHat);
-    InverseFft(t, e);
+    InverseFftRows(t, e, ah);
     if (AbortRequested())
       return kDeblurAborted;
     ProgressStep();
     // Correction: observed / reblurred prediction, 0 where the convolution vanishes
     // (and where nothing was observed).
-    ForFrameRows(l, [&](int y0, int y1) {
-      for (int r = y0; r < y1; ++r) {
-        float* er = l.Row(e, r);
-        const float* yr = l.Row(y, r);
-        const int n = r < ah ? aw : 0;
-        for (int i = 0; i < n; ++i)
-          er[i] = std::fabs(er[i]) > kGuard ? yr[i] / er[i] : 0.0f;
-        zeroOutside(er, r);
-      }
-    });
+    ForRowBlocks(
+        ah,
+        [&](int y0, int y1) {
+          for (int r = y0; r < y1; ++r) {
+            float* er = l.Row(e, r);
+            const float* yr = l.Row(y, r);
+            for (int i = 0; i < aw; ++i)
+              er[i] = std::fabs(er[i]) > kGuard ? yr[i] / er[i] : 0.0f;
+            zeroOutside(er, r);
+          }
+        },
+        l.nx);
     if (AbortRequested())
       return kDeblurAborted;
-    ForwardFft(t, e);
+    ForwardFftRows(t, e, ah);
     MulSpectrumConj(l, e, pHat);
-    InverseFft(t, e);
+    InverseFftRows(t, e, ah);
     ProgressStep();
     if (AbortRequested())
       return kDeblurAborted;

@@ -1,5 +1,6 @@
 #include "engine/smoothing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -67,27 +68,42 @@ uint8_t DeconvolveSmoothing(float* x,
   // reads `previous` and writes `current`, so the copy c <- x is not needed.
   float* previous = x;
   float* current = arrays.c;
+  // Below the content the estimate is 0 on entry and stays exactly 0: there the
+  // observed frame is 0, so the correction is 0, and 0 times the convolved correction,
+  // damped or not, is 0. The transforms of e skip those rows (the forward row
+  // transforms of zero rows are 0 and the inverse ones are not read), and the loops
+  // below write 0 there.
+  const int ah = arrays.activeHeight > 0 ? std::min(arrays.activeHeight, l.ny) : l.ny;
   for (int k = 0; k < iterations; ++k) {
     if (AbortRequested())
       return kDeblurAborted;
-    CopyArray(l, e, previous);
-    ForwardFft(t, e);
+    ForRowBlocks(
+        ah,
+        [&](int y0, int y1) {
+          for (int r = y0; r < y1; ++r)
+            std::copy_n(l.Row(previous, r), l.nx, l.Row(e, r));
+        },
+        l.nx);
+    ForwardFftRows(t, e, ah);
     MulSpectrum(l, e, pHat);
-    InverseFft(t, e);
+    InverseFftRows(t, e, ah);
     ProgressStep();
     if (AbortRequested())
       return kDeblurAborted;
-    ForFrameRows(l, [&](int y0, int y1) {
-      for (int r = y0; r < y1; ++r) {
-        float* er = l.Row(e, r);
-        const float* yr = l.Row(y, r);
-        for (int i = 0; i < l.nx; ++i)
-          er[i] = std::fabs(er[i]) > kGuard ? yr[i] / er[i] : 0.0f;
-      }
-    });
-    ForwardFft(t, e);
+    ForRowBlocks(
+        ah,
+        [&](int y0, int y1) {
+          for (int r = y0; r < y1; ++r) {
+            float* er = l.Row(e, r);
+            const float* yr = l.Row(y, r);
+            for (int i = 0; i < l.nx; ++i)
+              er[i] = std::fabs(er[i]) > kGuard ? yr[i] / er[i] : 0.0f;
+          }
+        },
+        l.nx);
+    ForwardFftRows(t, e, ah);
     MulSpectrumConj(l, e, pHat);
-    InverseFft(t, e);
+    InverseFftRows(t, e, ah);
     if (AbortRequested())
       return kDeblurAborted;
     // x <- c * e, damped on inner elements, then scaled by the PSF's sum.
@@ -96,6 +112,10 @@ uint8_t DeconvolveSmoothing(float* x,
         const float* cr = l.Row(previous, r);
         const float* er = l.Row(e, r);
         float* xr = l.Row(current, r);
+        if (r >= ah) {
+          std::fill(xr, xr + l.nx, 0.0f);
+          continue;
+        }
         const bool inner = r >= 1 && r <= l.ny - 2;
         if (!inner) {
           for (int i = 0; i < l.nx; ++i)

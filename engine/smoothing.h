@@ -20,6 +20,9 @@ struct SmoothingArrays {
   float* pHat;  // PSF spectrum
   float* c;     // previous estimate
   float* e;     // correction factor
+  // The frame's content lies in rows 0..activeHeight-1 (0: all rows); the rows below
+  // are 0 on entry.
+  int activeHeight = 0;
 };
 
 // Deconvolves the frame x (observed on entry, estimate on return) with the PSF array p

@@ -227,8 +227,10 @@ SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
   // A measured plan serves quick requests too (unless quick plans are forced).
   if (planPolicy != PlanPolicy::kAlwaysQuick) {
     auto it = planCache.find({nx, ny, threads, true});
-    if (it != planCache.end())
+    if (it != planCache.end()) {
+      t.measured = true;
       return FromPair(t, it->second);
+    }
   }
   if (!measured) {
     auto it = planCache.find({nx, ny, threads, false});
@@ -259,6 +261,7 @@ SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
   if (!pair.forward)
     return t;
   planCache[{nx, ny, threads, pairMeasured}] = pair;
+  t.measured = pairMeasured;
   return FromPair(t, pair);
 }
 
@@ -285,6 +288,138 @@ bool ExportSpectralWisdom(const std::string& path) {
   }
   wisdomChanged = false;
   return true;
+}
+
+namespace {
+
+// Row and column plans of a frame size whose content lies in the first rows. Key: nx,
+// ny, rows (0 for the column plans), threads, measured.
+struct RowColumnPlans {
+  fftwf_plan rowForward = nullptr, rowInverse = nullptr;  // rows x r2c / c2r of nx
+  fftwf_plan colForward = nullptr, colInverse = nullptr;  // nx / 2 + 1 x c2c of ny
+};
+std::map<std::tuple<int, int, int, int, bool>, PlanPair> partCache;
+
+// Plans one pair under plannerMutex, with wisdom first as GetSpectralTransform does.
+template <class Make>
+PlanPair MakePartPlans(const FrameLayout& l, bool measured, const Make& make) {
+  FrameArray scratch(l);
+  if (!scratch)
+    return PlanPair();
+  const auto start = std::chrono::steady_clock::now();
+  fftwf_plan_with_nthreads(ResolvedThreads());
+  PlanPair pair;
+  if (!measured && planPolicy != PlanPolicy::kAlwaysQuick)
+    pair = make(scratch.get(), FFTW_MEASURE | FFTW_WISDOM_ONLY);
+  if (!pair.forward || !pair.inverse) {
+    pair = make(scratch.get(), measured ? FFTW_MEASURE : FFTW_ESTIMATE);
+    if (measured)
+      wisdomChanged = true;
+  }
+  planningMs +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (!pair.forward || !pair.inverse) {
+    if (pair.forward)
+      fftwf_destroy_plan(pair.forward);
+    if (pair.inverse)
+      fftwf_destroy_plan(pair.inverse);
+    return PlanPair();
+  }
+  return pair;
+}
+
+PlanPair FindPartPlans(const FrameLayout& l, int rows, bool measured) {
+  const auto key = std::make_tuple(l.nx, l.ny, rows, ResolvedThreads(), measured);
+  auto it = partCache.find(key);
+  if (it != partCache.end())
+    return it->second;
+  const int nx = l.nx, ny = l.ny;
+  const int cols = nx / 2 + 1;
+  const int complexStride = int(l.stride / 2);
+  PlanPair pair;
+  if (rows > 0) {
+    pair = MakePartPlans(l, measured, [&](float* a, unsigned flags) {
+      fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
+      PlanPair p;
+      p.forward = fftwf_plan_many_dft_r2c(1, &nx, rows, a, nullptr, 1, int(l.stride), c, nullptr, 1,
+                                          complexStride, flags);
+      p.inverse = fftwf_plan_many_dft_c2r(1, &nx, rows, c, nullptr, 1, complexStride, a, nullptr, 1,
+                                          int(l.stride), flags);
+      return p;
+    });
+  } else {
+    pair = MakePartPlans(l, measured, [&](float* a, unsigned flags) {
+      fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
+      PlanPair p;
+      p.forward = fftwf_plan_many_dft(1, &ny, cols, c, nullptr, complexStride, 1, c, nullptr,
+                                      complexStride, 1, FFTW_FORWARD, flags);
+      p.inverse = fftwf_plan_many_dft(1, &ny, cols, c, nullptr, complexStride, 1, c, nullptr,
+                                      complexStride, 1, FFTW_BACKWARD, flags);
+      return p;
+    });
+  }
+  // A failed pair is remembered too, so that the full transforms serve without
+  // planning again.
+  partCache[key] = pair;
+  return pair;
+}
+
+bool GetRowColumnPlans(const SpectralTransform& t, int rows, RowColumnPlans* plans) {
+  std::lock_guard<std::mutex> lock(plannerMutex);
+  InitFftwThreads();
+  const bool measured = t.measured && planPolicy != PlanPolicy::kAlwaysQuick;
+  const PlanPair r = FindPartPlans(t.layout, rows, measured);
+  const PlanPair c = FindPartPlans(t.layout, 0, measured);
+  if (!r.forward || !c.forward)
+    return false;
+  plans->rowForward = r.forward;
+  plans->rowInverse = r.inverse;
+  plans->colForward = c.forward;
+  plans->colInverse = c.inverse;
+  return true;
+}
+
+bool UsesContentRows(const SpectralTransform& t, int rows) {
+  return rows > 0 && rows < t.layout.ny && t.layout.nx >= 2;
+}
+
+}  // namespace
+
+void PrepareContentRows(const SpectralTransform& t, int rows) {
+  RowColumnPlans plans;
+  if (UsesContentRows(t, rows))
+    GetRowColumnPlans(t, rows, &plans);
+}
+
+void ForwardFftRows(const SpectralTransform& t, float* array, int rows) {
+  if (!UsesContentRows(t, rows))
+    return ForwardFft(t, array);
+  const FrameLayout& l = t.layout;
+  // The empty rows are 0, and so are their spectra.
+  auto clearEmptyRows = [&] {
+    ForRowBlocks(
+        l.ny - rows,
+        [&](int y0, int y1) { std::fill(l.Row(array, rows + y0), l.Row(array, rows + y1), 0.0f); },
+        l.nx);
+  };
+  RowColumnPlans plans;
+  if (!GetRowColumnPlans(t, rows, &plans)) {
+    clearEmptyRows();
+    return ForwardFft(t, array);
+  }
+  fftwf_complex* c = reinterpret_cast<fftwf_complex*>(array);
+  fftwf_execute_dft_r2c(plans.rowForward, array, c);
+  clearEmptyRows();
+  fftwf_execute_dft(plans.colForward, c, c);
+}
+
+void InverseFftRows(const SpectralTransform& t, float* array, int rows) {
+  RowColumnPlans plans;
+  if (!UsesContentRows(t, rows) || !GetRowColumnPlans(t, rows, &plans))
+    return InverseFft(t, array);
+  fftwf_complex* c = reinterpret_cast<fftwf_complex*>(array);
+  fftwf_execute_dft(plans.colInverse, c, c);
+  fftwf_execute_dft_c2r(plans.rowInverse, c, array);
 }
 
 void ForwardFft(const SpectralTransform& t, float* array) {

@@ -55,6 +55,7 @@ struct SpectralTransform {
   FrameLayout layout;
   void* forward = nullptr;
   void* inverse = nullptr;
+  bool measured = false;  // the plans were measured (row and column plans follow suit)
   explicit operator bool() const { return forward && inverse; }
 };
 
@@ -80,6 +81,18 @@ bool ExportSpectralWisdom(const std::string& path);
 // In place, unscaled. The forward result is the half spectrum (interleaved complex).
 void ForwardFft(const SpectralTransform& t, float* array);
 void InverseFft(const SpectralTransform& t, float* array);
+
+// The same for an array whose content lies in rows 0 to rows - 1. The forward transform
+// takes every later row as 0 (whatever it holds) and skips its row transforms; the
+// inverse one computes rows 0 to rows - 1 only and leaves garbage in the later rows.
+// The 2-D transform is then done as row transforms of the content rows and column
+// transforms of the whole half spectrum, which saves the row work of the empty rows.
+// With rows >= ny these are ForwardFft and InverseFft. The row and column plans are
+// made on first use with the effort of t's plans (PrepareContentRows makes them
+// beforehand); when they cannot be made the full transforms are used.
+void ForwardFftRows(const SpectralTransform& t, float* array, int rows);
+void InverseFftRows(const SpectralTransform& t, float* array, int rows);
+void PrepareContentRows(const SpectralTransform& t, int rows);
 
 // Spectrum products, frequency by frequency: e = e * p, and e = e * conj(p).
 void MulSpectrum(const FrameLayout& l, float* e, const float* p);

@@ -360,11 +360,12 @@ uint8_t DeblurTile(SBxPicBuf& output,
   const SpectralTransform transform = GetSpectralTransform(geo.nx, geo.ny, effort);
   if (!transform)
     return kDeblurRefused;
+  PrepareContentRows(transform, h + geo.pad);
 
   const int iterations = FrameIterations(method, deblurParams.powerIndex);
   uint8_t result;
   if (method == 1) {
-    const SmoothingArrays work{array(2), array(3), array(4), array(5)};
+    const SmoothingArrays work{array(2), array(3), array(4), array(5), h + geo.pad};
     result = DeconvolveSmoothing(x, p, transform, iterations,
                                  SmoothingWeight(deblurParams.noiseIndex), work);
   } else {

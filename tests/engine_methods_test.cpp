@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -211,15 +212,20 @@ uint8_t RunProgressive(const Scene& s,
   return r;
 }
 
-uint8_t RunSmoothing(const Scene& s, int iterations, float w, Plane* out, int* steps) {
+uint8_t RunSmoothing(const Scene& s,
+                     int iterations,
+                     float w,
+                     Plane* out,
+                     int* steps,
+                     int activeHeight = 0) {
   Frame f(s.nx, s.ny, 6);
   f.Put(0, s.observed);
   f.Put(1, s.psf);
   const SpectralTransform t = GetSpectralTransform(s.nx, s.ny, PlanEffort::kQuick);
   CountingProgress progress;
   deblurParams.progress = &progress;
-  const uint8_t r =
-      DeconvolveSmoothing(f[0], f[1], t, iterations, w, SmoothingArrays{f[2], f[3], f[4], f[5]});
+  const uint8_t r = DeconvolveSmoothing(f[0], f[1], t, iterations, w,
+                                        SmoothingArrays{f[2], f[3], f[4], f[5], activeHeight});
   deblurParams.progress = nullptr;
   *out = f.Get(0);
   *steps = progress.steps;
@@ -248,6 +254,46 @@ TEST(EngineSpectral, TransformPairIsUnscaledAndConvolves) {
     conjugate ? MulSpectrumConj(f.l, f[0], f[1]) : MulSpectrum(f.l, f[0], f[1]);
     InverseFft(t, f[0]);
     ExpectClose(f.Get(0), Circular(s.observed, s.psf, 16, 8, conjugate), 1e-5);
+  }
+}
+
+TEST(EngineSpectral, TransformsOfTheContentRowsMatchTheWholeOnes) {
+  struct Case {
+    int nx, ny, rows;
+  };
+  for (const Case c : {Case{16, 8, 5}, Case{32, 32, 24}, Case{64, 16, 1}, Case{8, 32, 31}}) {
+    SCOPED_TRACE(std::to_string(c.nx) + " x " + std::to_string(c.ny) + ", " +
+                 std::to_string(c.rows) + " rows");
+    Scene s = MakeScene(c.nx, c.ny, 3);
+    for (size_t i = size_t(c.rows) * size_t(c.nx); i < s.observed.size(); ++i)
+      s.observed[i] = 0.0f;
+    Frame f(c.nx, c.ny, 2);
+    const SpectralTransform t = GetSpectralTransform(c.nx, c.ny, PlanEffort::kQuick);
+    ASSERT_TRUE(t);
+    f.Put(0, s.observed);
+    ForwardFft(t, f[0]);
+    // The rows below the content hold garbage, which the forward transform ignores.
+    Plane garbage = s.observed;
+    for (size_t i = size_t(c.rows) * size_t(c.nx); i < garbage.size(); ++i)
+      garbage[i] = std::numeric_limits<float>::quiet_NaN();
+    f.Put(1, garbage);
+    for (int y = 0; y < c.ny; ++y)
+      f.l.Row(f[1], y)[c.nx] = f.l.Row(f[1], y)[c.nx + 1] = 7.0f;
+    ForwardFftRows(t, f[1], c.rows);
+    // Rounding is relative to the largest frequency.
+    const size_t count = f.l.Count();
+    float largest = 0;
+    for (size_t i = 0; i < count; ++i)
+      largest = std::max(largest, std::fabs(f[0][i]));
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_NEAR(f[1][i], f[0][i], 1e-6 * largest) << "spectrum " << i;
+    InverseFft(t, f[0]);
+    InverseFftRows(t, f[1], c.rows);
+    for (int y = 0; y < c.rows; ++y)
+      for (int x = 0; x < c.nx; ++x)
+        ASSERT_NEAR(f.l.Row(f[1], y)[x], f.l.Row(f[0], y)[x],
+                    1e-5 * (std::fabs(f.l.Row(f[0], y)[x]) + 1.0))
+            << "element " << x << ", " << y;
   }
 }
 
@@ -344,8 +390,8 @@ TEST(EngineProgressive, WorkBeyondTheContentIsSkippedWithoutChangingTheResult) {
   int steps = 0;
   ASSERT_EQ(RunProgressive(s, 14, &whole, &steps), kDeblurDone);
   ASSERT_EQ(RunProgressive(s, 14, &skipped, &steps, 20, 24), kDeblurDone);
-  for (size_t i = 0; i < whole.size(); ++i)
-    ASSERT_EQ(whole[i], skipped[i]) << "element " << i;
+  // The transforms that skip the empty rows add in another order: float rounding.
+  ExpectClose(skipped, whole, 1e-5);
   for (float v : std::vector<float>(skipped.begin() + 24 * 32, skipped.end()))
     EXPECT_EQ(v, 0.0f);
 }
@@ -393,6 +439,25 @@ TEST(EngineSmoothing, MatchesTheStepByStepMethod) {
     ASSERT_EQ(RunSmoothing(s, 15, w, &got, &steps), kDeblurDone);
     ExpectClose(got, ReferenceSmoothing(s, 15, w), 1e-3);
     EXPECT_EQ(steps, 1 + 2 * 15);
+  }
+}
+
+TEST(EngineSmoothing, RowsBelowTheContentAreSkippedAndStayZero) {
+  // Content in the top 24 rows of a 32 x 32 frame, zero below, as in a padded tile.
+  Scene s = MakeScene(32, 32, 9);
+  std::fill(s.observed.begin() + 24 * 32, s.observed.end(), 0.0f);
+  const float w = SmoothingWeight(2);
+  Plane whole, skipped;
+  int steps = 0;
+  ASSERT_EQ(RunSmoothing(s, 15, w, &whole, &steps), kDeblurDone);
+  ASSERT_EQ(RunSmoothing(s, 15, w, &skipped, &steps, 24), kDeblurDone);
+  // Float rounding of the other order of the transforms' additions, grown over the
+  // iterations as in the step-by-step comparison.
+  ExpectClose(skipped, whole, 1e-3);
+  ExpectClose(skipped, ReferenceSmoothing(s, 15, w), 1e-3);
+  for (size_t i = 24 * 32; i < whole.size(); ++i) {
+    EXPECT_EQ(whole[i], 0.0f) << "element " << i;
+    EXPECT_EQ(skipped[i], 0.0f) << "element " << i;
   }
 }
 
