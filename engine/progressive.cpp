@@ -4,6 +4,8 @@
 #include <tbb/partitioner.h>
 #include <tbb/task_group.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -71,19 +73,29 @@ void ExtrapolationRow(int n,
                       const float* lg,
                       double* sum,
                       double* total) {
-  // Four interleaved partial sums keep the additions from waiting on each other.
-  double s[4] = {0, 0, 0, 0}, t[4] = {0, 0, 0, 0};
+  // Four interleaved partial sums keep the additions from waiting on each other:
+  // element j goes to sum j % 4. Four elements at a time in SSE lanes, the float
+  // products as in scalar code, each widened to double before it is added.
+  const __m128 limit = _mm_set1_ps(-10.0f);
+  __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
+  __m128d t01 = _mm_setzero_pd(), t23 = _mm_setzero_pd();
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    for (int k = 0; k < 4; ++k) {
-      const int j = i + k;
-      const bool counts = lf[j] > -10.0f && lg[j] > -10.0f;
-      const float gd = counts ? lg[j] * dr[j] : 0.0f;
-      const float term = counts ? lf[j] * xr[j] * gd : 0.0f;
-      s[k] += term;
-      t[k] += gd * gd;
-    }
+    const __m128 f = _mm_loadu_ps(lf + i), g = _mm_loadu_ps(lg + i);
+    const __m128 counts = _mm_and_ps(_mm_cmpgt_ps(f, limit), _mm_cmpgt_ps(g, limit));
+    const __m128 gd = _mm_and_ps(_mm_mul_ps(g, _mm_loadu_ps(dr + i)), counts);
+    const __m128 term = _mm_and_ps(_mm_mul_ps(_mm_mul_ps(f, _mm_loadu_ps(xr + i)), gd), counts);
+    const __m128 gd2 = _mm_mul_ps(gd, gd);
+    s01 = _mm_add_pd(s01, _mm_cvtps_pd(term));
+    s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(term, term)));
+    t01 = _mm_add_pd(t01, _mm_cvtps_pd(gd2));
+    t23 = _mm_add_pd(t23, _mm_cvtps_pd(_mm_movehl_ps(gd2, gd2)));
   }
+  double s[4], t[4];
+  _mm_storeu_pd(s, s01);
+  _mm_storeu_pd(s + 2, s23);
+  _mm_storeu_pd(t, t01);
+  _mm_storeu_pd(t + 2, t23);
   for (; i < n; ++i) {
     if (lf[i] > -10.0f && lg[i] > -10.0f) {
       const float gd = lg[i] * dr[i];
