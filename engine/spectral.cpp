@@ -184,17 +184,38 @@ double SpectralPlanningMilliseconds() {
 
 namespace {
 
-PlanPair MakePlans(int nx, int ny, float* a, unsigned flags) {
+// Keeps a pair only when both plans were made; a half pair is destroyed.
+PlanPair CompletePair(PlanPair pair) {
+  if (pair.forward && pair.inverse)
+    return pair;
+  if (pair.forward)
+    fftwf_destroy_plan(pair.forward);
+  if (pair.inverse)
+    fftwf_destroy_plan(pair.inverse);
+  return PlanPair();
+}
+
+// Plans a pair with `make` on a scratch array, under plannerMutex: remembered
+// measurements (wisdom) first, which give a measured pair at no cost, unless
+// measuring is asked for anyway or quick plans are forced; then a new plan.
+// *pairMeasured tells whether the pair that came back is a measured one.
+template <class Make>
+PlanPair PlanWithWisdom(float* scratch, bool measured, const Make& make, bool* pairMeasured) {
+  const auto start = std::chrono::steady_clock::now();
+  fftwf_plan_with_nthreads(ResolvedThreads());
   PlanPair pair;
-  pair.forward = fftwf_plan_dft_r2c_2d(ny, nx, a, reinterpret_cast<fftwf_complex*>(a), flags);
-  pair.inverse = fftwf_plan_dft_c2r_2d(ny, nx, reinterpret_cast<fftwf_complex*>(a), a, flags);
-  if (!pair.forward || !pair.inverse) {
-    if (pair.forward)
-      fftwf_destroy_plan(pair.forward);
-    if (pair.inverse)
-      fftwf_destroy_plan(pair.inverse);
-    return PlanPair();
+  *pairMeasured = measured;
+  if (!measured && planPolicy != PlanPolicy::kAlwaysQuick) {
+    pair = CompletePair(make(scratch, FFTW_MEASURE | FFTW_WISDOM_ONLY));
+    *pairMeasured = pair.forward != nullptr;
   }
+  if (!pair.forward) {
+    pair = CompletePair(make(scratch, measured ? FFTW_MEASURE : FFTW_ESTIMATE));
+    if (measured)
+      wisdomChanged = true;
+  }
+  planningMs +=
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return pair;
 }
 
@@ -242,22 +263,17 @@ SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
   FrameArray scratch(t.layout);
   if (!scratch)
     return t;
-  const auto start = std::chrono::steady_clock::now();
-  fftwf_plan_with_nthreads(threads);
-  PlanPair pair;
-  bool pairMeasured = measured;
-  if (!measured && planPolicy != PlanPolicy::kAlwaysQuick) {
-    // Remembered measurements (wisdom) give a measured plan at no cost.
-    pair = MakePlans(nx, ny, scratch.get(), FFTW_MEASURE | FFTW_WISDOM_ONLY);
-    pairMeasured = pair.forward != nullptr;
-  }
-  if (!pair.forward) {
-    pair = MakePlans(nx, ny, scratch.get(), measured ? FFTW_MEASURE : FFTW_ESTIMATE);
-    if (measured)
-      wisdomChanged = true;
-  }
-  planningMs +=
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  bool pairMeasured = false;
+  const PlanPair pair = PlanWithWisdom(
+      scratch.get(), measured,
+      [&](float* a, unsigned flags) {
+        fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
+        PlanPair p;
+        p.forward = fftwf_plan_dft_r2c_2d(ny, nx, a, c, flags);
+        p.inverse = fftwf_plan_dft_c2r_2d(ny, nx, c, a, flags);
+        return p;
+      },
+      &pairMeasured);
   if (!pair.forward)
     return t;
   planCache[{nx, ny, threads, pairMeasured}] = pair;
@@ -300,32 +316,14 @@ struct RowColumnPlans {
 };
 std::map<std::tuple<int, int, int, int, bool>, PlanPair> partCache;
 
-// Plans one pair under plannerMutex, with wisdom first as GetSpectralTransform does.
+// Plans one pair of part transforms under plannerMutex, on a scratch frame.
 template <class Make>
 PlanPair MakePartPlans(const FrameLayout& l, bool measured, const Make& make) {
   FrameArray scratch(l);
   if (!scratch)
     return PlanPair();
-  const auto start = std::chrono::steady_clock::now();
-  fftwf_plan_with_nthreads(ResolvedThreads());
-  PlanPair pair;
-  if (!measured && planPolicy != PlanPolicy::kAlwaysQuick)
-    pair = make(scratch.get(), FFTW_MEASURE | FFTW_WISDOM_ONLY);
-  if (!pair.forward || !pair.inverse) {
-    pair = make(scratch.get(), measured ? FFTW_MEASURE : FFTW_ESTIMATE);
-    if (measured)
-      wisdomChanged = true;
-  }
-  planningMs +=
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (!pair.forward || !pair.inverse) {
-    if (pair.forward)
-      fftwf_destroy_plan(pair.forward);
-    if (pair.inverse)
-      fftwf_destroy_plan(pair.inverse);
-    return PlanPair();
-  }
-  return pair;
+  bool pairMeasured = false;
+  return PlanWithWisdom(scratch.get(), measured, make, &pairMeasured);
 }
 
 PlanPair FindPartPlans(const FrameLayout& l, int rows, bool measured) {
