@@ -65,12 +65,7 @@ wait_until 120 panel_closed || fail "the panel did not close after OK"
 [ "$(probe button 32771)" = enabled ] || fail "Open stays disabled after the run"
 screenshot panel_focus_done
 
-save_picture_as "$result"
-before=$(psnr "$blurred" "$sharp")
-after=$(psnr "$result" "$sharp")
-echo "PSNR against the sharp original: input $before dB, result $after dB"
-awk -v a="$after" -v b="$before" 'BEGIN { exit !(a > b + 1.0) }' ||
-  fail "the result ($after dB) is not sharper than the input ($before dB)"
+save_and_check_sharper "$result" "$blurred" "$sharp"
 
 # The saved result is not unsaved any more: the window closes without asking.
 xdotool key --window "$main_window" alt+F4

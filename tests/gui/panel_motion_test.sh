@@ -100,12 +100,7 @@ screenshot panel_motion_edited
 click_panel_control 1
 wait_until 300 panel_closed || fail "the panel did not close after OK"
 screenshot panel_motion_done
-save_picture_as "$result"
-before=$(psnr "$blurred" "$sharp")
-after=$(psnr "$result" "$sharp")
-echo "PSNR against the sharp original: input $before dB, result $after dB"
-awk -v a="$after" -v b="$before" 'BEGIN { exit !(a > b + 1.0) }' ||
-  fail "the result ($after dB) is not sharper than the input ($before dB)"
+save_and_check_sharper "$result" "$blurred" "$sharp"
 
 xdotool key --window "$main_window" alt+F4
 wait_tarnwick_exit 30 || fail "program did not end"

@@ -165,6 +165,18 @@ psnr() {
   { compare -metric PSNR "$1" "$2" null: 2>&1 || true; } | awk '{ print $1 }'
 }
 
+# Saves the shown result as $1 through Save As and fails unless it is more than 1 dB
+# closer (PSNR) to the sharp original $3 than the blurred input $2 was.
+save_and_check_sharper() {
+  local result=$1 blurred=$2 sharp=$3 before after
+  save_picture_as "$result"
+  before=$(psnr "$blurred" "$sharp")
+  after=$(psnr "$result" "$sharp")
+  echo "PSNR against the sharp original: input $before dB, result $after dB"
+  awk -v a="$after" -v b="$before" 'BEGIN { exit !(a > b + 1.0) }' ||
+    fail "the result ($after dB) is not sharper than the input ($before dB)"
+}
+
 # Colour "R,G,B" of one screen pixel.
 screen_pixel() {
   import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
