@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "picture/freeimage_bridge.h"
+#include "picture/system_memory.h"
 
 namespace {
 
@@ -101,28 +102,6 @@ void EnsureSetup() {
 }
 
 // ---- Memory ----------------------------------------------------------------------------
-
-// Bytes that a new allocation may take without pushing the machine out of memory:
-// available memory plus free swap, or the physical memory when that is unknown.
-uint64_t AvailableMemoryBytes() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  uint64_t value = 0, available = 0, swapFree = 0;
-  bool found = false;
-  while (meminfo >> key >> value) {
-    if (key == "MemAvailable:") {
-      available = value * 1024;
-      found = true;
-    } else if (key == "SwapFree:") {
-      swapFree = value * 1024;
-    }
-    meminfo.ignore(256, '\n');
-  }
-  if (found)
-    return available + swapFree;
-  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-  return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : UINT64_MAX;
-}
 
 // Whether a bitmap of this header, its picture and mask fit: the picture's bytes must
 // fit the picture record (32-bit size), and everything still to be allocated must
