@@ -32,7 +32,7 @@ endforeach()
 add_executable(tarnwick ${FRONTEND_SOURCES} ${RES_FILES})
 set_target_properties(tarnwick PROPERTIES OUTPUT_NAME tarnwick.exe SUFFIX "")
 target_include_directories(tarnwick PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
-target_compile_definitions(tarnwick PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_compile_definitions(tarnwick PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_compile_options(tarnwick PRIVATE -Wall)
 target_link_options(tarnwick PRIVATE -municode -mwindows)
 target_link_libraries(tarnwick PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE_LIB}
