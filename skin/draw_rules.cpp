@@ -247,9 +247,9 @@ SkinRect ComboButtonRect(int width, int height, int thumbWidth) {
   return SkinRect{width - thumbWidth - 3, 2, width - 2, height - 2};
 }
 
-void DraggedThumbSpan(const ScrollDrag& d, int* near, int* far) {
-  *near = d.systemNear;
-  *far = d.systemFar;
+void DraggedThumbSpan(const ScrollDrag& d, int* thumbNear, int* thumbFar) {
+  *thumbNear = d.systemNear;
+  *thumbFar = d.systemFar;
   if (d.maximum == d.minimum)
     return;
   const double range = double(d.maximum) - d.minimum;
@@ -278,8 +278,8 @@ void DraggedThumbSpan(const ScrollDrag& d, int* near, int* far) {
   // The cursor left the thumb: the system's position holds after all.
   if (d.cursor < n || d.cursor >= f)
     return;
-  *near = n;
-  *far = f;
+  *thumbNear = n;
+  *thumbFar = f;
 }
 
 std::vector<GripLine> SizeGripLines(int width, int height, bool topLeft) {

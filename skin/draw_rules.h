@@ -154,8 +154,8 @@ unsigned StaticTextFlags(unsigned style);
 // The drop-down button of a combo box of w x h; `thumbWidth` is SM_CXHTHUMB.
 SkinRect ComboButtonRect(int width, int height, int thumbWidth);
 
-// The span of a scroll bar's thumb along the bar while it is dragged. `near`/`far` are the
-// system's thumb span, `start`/`end` the track between the arrow boxes, `length` the bar's
+// The span of a scroll bar's thumb along the bar while it is dragged. `systemNear`/`systemFar` are
+// the system's thumb span, `start`/`end` the track between the arrow boxes, `length` the bar's
 // length and `arrow` an arrow box's length; the cursor position is along the bar.
 struct ScrollDrag {
   int length = 0;
@@ -170,7 +170,7 @@ struct ScrollDrag {
   int systemFar = 0;
   int cursor = 0;
 };
-void DraggedThumbSpan(const ScrollDrag& drag, int* near, int* far);
+void DraggedThumbSpan(const ScrollDrag& drag, int* thumbNear, int* thumbFar);
 
 // The diagonal lines of a size grip of w x h: from (x1, y1) to (x2, y2) in the highlight
 // colour or the shadow colour. `topLeft` for a grip in the top-left corner.
