@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD kButtonLeftText = 0x20;     // BS_LEFTTEXT
-constexpr DWORD kButtonMultiline = 0x2000;  // BS_MULTILINE
 constexpr int kCaptionLength = 1024;
 
 COLORREF Colour(int index) {
@@ -69,7 +67,7 @@ void PaintCheckBox(SkinPaint& paint) {
   if (!off.ok())
     return;
   HDC dc = off.dc();
-  const bool leftText = paint.style & kButtonLeftText;
+  const bool leftText = paint.style & BS_LEFTTEXT;
   HBRUSH parentBrush = ParentBrush(paint.window, WM_CTLCOLORBTN, dc);
   FillRect(dc, &client, parentBrush);
 
@@ -78,7 +76,7 @@ void PaintCheckBox(SkinPaint& paint) {
   DrawCheckGlyph(dc, CheckGlyphName(state, IsWindowEnabled(paint.window)), glyph.glyphBox);
 
   ScopedSelect font(dc, WindowFont(paint.window));
-  UINT flags = (paint.style & kButtonMultiline) ? DT_WORDBREAK : DT_SINGLELINE | DT_WORDBREAK;
+  UINT flags = (paint.style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE | DT_WORDBREAK;
   const CheckBoxLayout layout = CheckBoxGeometry(w, h, boxSize, leftText, LetterGap(dc));
   if (layout.rightAligned)
     flags |= DT_RIGHT;
@@ -111,7 +109,7 @@ void PaintRadioButton(SkinPaint& paint) {
   GetWindowTextW(paint.window, caption, kCaptionLength);
   if (caption[0]) {
     ScopedSelect font(dc, WindowFont(paint.window));
-    const bool multiline = paint.style & kButtonMultiline;
+    const bool multiline = paint.style & BS_MULTILINE;
     const UINT flags = multiline ? DT_WORDBREAK : DT_SINGLELINE | DT_WORDBREAK;
     RECT text = ToRect(RadioGeometry(w, h, boxSize, LetterGap(dc), multiline).text);
     FillRect(dc, &text, ParentBrush(paint.window, WM_CTLCOLORBTN, dc));
