@@ -40,9 +40,20 @@ void OnInterrupt(int signal) {
 }
 
 // Where the engine's measured transform plans are remembered between runs:
-// $XDG_CACHE_HOME/tarnwick/fftw3f-wisdom, else ~/.cache/tarnwick/fftw3f-wisdom. Empty
-// when there is no such folder and it cannot be made.
+// $XDG_CACHE_HOME/tarnwick/fftw3f-wisdom, else ~/.cache/tarnwick/fftw3f-wisdom
+// (on Windows %LOCALAPPDATA%\Tarnwick\fftw3f-wisdom). Empty when there is no such
+// folder and it cannot be made.
 std::string WisdomPath() {
+#ifdef _WIN32
+  // On Windows: %LOCALAPPDATA%\Tarnwick\fftw3f-wisdom.
+  const char* local = std::getenv("LOCALAPPDATA");
+  if (!local || !local[0])
+    return "";
+  const std::string folder = std::string(local) + "\\Tarnwick";
+  if (mkdir(folder.c_str()) != 0 && errno != EEXIST)
+    return "";
+  return folder + "\\fftw3f-wisdom";
+#else
   std::string cache;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
     cache = xdg;
@@ -56,6 +67,7 @@ std::string WisdomPath() {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
     return "";
   return folder + "/fftw3f-wisdom";
+#endif
 }
 
 struct Pic {

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "engine/parallel_rows.h"
+#ifdef _WIN32
+#include "picture/windows_files.h"
+#endif
 
 namespace {
 
@@ -62,6 +65,7 @@ void InitFftwThreads() {
 
 }  // namespace
 
+#ifndef _WIN32
 // glibc's vector math library (libmvec, pulled in by libm): 4-wide SSE variants are
 // part of the x86-64 baseline this core is built for, 8-wide AVX2 variants are used
 // when the processor has AVX2 and FMA. Their results are within a few units in the
@@ -137,6 +141,19 @@ void LogInPlace(float* a, int n) {
     std::copy(lanes, lanes + (n - i), a + i);
   }
 }
+#else
+// Windows has no vector math library in its C runtime: the scalar functions, element
+// by element (the same results as the vector ones within a few units in the last place).
+void PowInPlace(float* a, int n, float alpha) {
+  for (int i = 0; i < n; ++i)
+    a[i] = std::pow(a[i], alpha);
+}
+
+void LogInPlace(float* a, int n) {
+  for (int i = 0; i < n; ++i)
+    a[i] = std::log(a[i]);
+}
+#endif
 
 FrameLayout MakeFrameLayout(int nx, int ny) {
   FrameLayout l;
@@ -298,7 +315,12 @@ bool ExportSpectralWisdom(const std::string& path) {
     std::remove(temporary.c_str());
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+#ifdef _WIN32
+  const bool replaced = ReplaceWithFile(temporary, path);  // rename does not replace there
+#else
+  const bool replaced = std::rename(temporary.c_str(), path.c_str()) == 0;
+#endif
+  if (!replaced) {
     std::remove(temporary.c_str());
     return false;
   }

@@ -1,6 +1,10 @@
 #include "picture/image_io.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <dlfcn.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,12 @@
 
 #include "picture/freeimage_bridge.h"
 #include "picture/system_memory.h"
+#ifdef _WIN32
+#include "picture/windows_files.h"
+#endif
+#ifdef TARNWICK_STATIC_TIFF
+#include <tiffio.h>
+#endif
 
 namespace {
 
@@ -71,6 +81,7 @@ void TiffWarning(const char* module, const char* format, va_list args) {
   RecordTiff("TIFF warning: ", module, format, args);
 }
 
+#ifndef TARNWICK_STATIC_TIFF
 // Looks a libtiff function up among FreeImage's own dependencies. Under Wine the
 // program's libraries are not in the global scope, so the search starts from the
 // FreeImage library itself rather than from RTLD_DEFAULT alone.
@@ -86,13 +97,20 @@ void* FindTiffFunction(const char* name) {
   }
   return dlsym(RTLD_DEFAULT, name);
 }
+#endif
 
 void InstallHandlers() {
   FreeImage_SetOutputMessage(FreeImageMessage);
+#ifdef TARNWICK_STATIC_TIFF
+  // libtiff is linked into the program (the Windows build): its functions are at hand.
+  TIFFSetErrorHandler(TiffError);
+  TIFFSetWarningHandler(TiffWarning);
+#else
   if (auto setError = reinterpret_cast<TiffSetHandler>(FindTiffFunction("TIFFSetErrorHandler")))
     setError(TiffError);
   if (auto setWarning = reinterpret_cast<TiffSetHandler>(FindTiffFunction("TIFFSetWarningHandler")))
     setWarning(TiffWarning);
+#endif
 }
 
 std::once_flag handlersOnce;
@@ -214,6 +232,7 @@ long DLL_CALLCONV TellProc(fi_handle handle) {
   return std::ftell(static_cast<WriteTarget*>(handle)->file);
 }
 
+#ifndef _WIN32
 // The permissions of a new file: 0666 less the process's umask (read from /proc, since
 // umask() can only be read by changing it).
 mode_t NewFileMode() {
@@ -225,16 +244,24 @@ mode_t NewFileMode() {
   }
   return 0644;
 }
+#endif
+
+// Windows paths may separate their folders with either slash.
+#ifdef _WIN32
+constexpr const char* kSlashes = "/\\";
+#else
+constexpr const char* kSlashes = "/";
+#endif
 
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(kSlashes);
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(kSlashes);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -246,6 +273,7 @@ void WriteReplacing(FREE_IMAGE_FORMAT format,
                     int flags) {
   // Saving over a symbolic link replaces the file that it points to, not the link.
   std::string target = givenTarget;
+#ifndef _WIN32
   struct stat link;
   if (lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     if (char* real = realpath(target.c_str(), nullptr)) {
@@ -253,6 +281,7 @@ void WriteReplacing(FREE_IMAGE_FORMAT format,
       std::free(real);
     }
   }
+#endif
   std::string name = NameOf(target);
   if (name.empty())
     throw ImageWriteError("the file name is empty");
@@ -263,9 +292,11 @@ void WriteReplacing(FREE_IMAGE_FORMAT format,
   if (fd < 0)
     throw ImageWriteError("cannot create a file in the target folder");
 
+#ifndef _WIN32
   struct stat old;
   const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
   fchmod(fd, mode);
+#endif
   WriteTarget out{fdopen(fd, "w+b"), false};
   if (!out.file) {
     close(fd);
@@ -274,14 +305,23 @@ void WriteReplacing(FREE_IMAGE_FORMAT format,
   }
   FreeImageIO io{ReadProc, WriteProc, SeekProc, TellProc};
   const bool saved = FreeImage_SaveToHandle(format, bitmap, &io, &out, flags) != FALSE;
+#ifdef _WIN32
+  bool ok = saved && !out.failed && std::fflush(out.file) == 0 && _commit(fileno(out.file)) == 0;
+#else
   bool ok = saved && !out.failed && std::fflush(out.file) == 0 && fsync(fileno(out.file)) == 0;
+#endif
   ok = std::fclose(out.file) == 0 && ok;
   if (!ok) {
     unlink(temp.c_str());
     throw ImageWriteError(saved ? "the disk refused the data (full?)"
                                 : "the image library could not write the file");
   }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+#ifdef _WIN32
+  const bool replaced = ReplaceWithFile(temp, target);
+#else
+  const bool replaced = std::rename(temp.c_str(), target.c_str()) == 0;
+#endif
+  if (!replaced) {
     unlink(temp.c_str());
     throw ImageWriteError("cannot replace the target file");
   }

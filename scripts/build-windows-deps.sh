@@ -41,7 +41,7 @@ keyring=${keyring:-/usr/share/keyrings/debian-archive-keyring.gpg}
 echo "deb-src [signed-by=$keyring] $debian_uri bookworm main" >"$apt_dir/sources.list"
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=-
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-          -o APT::Sandbox::User=root)
+          -o "APT::Sandbox::User=$(id -un)")
 if [ "${TARNWICK_WINDOWS_DEPS_REFRESH:-0}" = 1 ] || ! ls "$apt_dir"/lists/*Sources* >/dev/null 2>&1; then
   log "reading Debian's source index ($debian_uri)"
   apt-get "${apt_opts[@]}" -qq update

@@ -5,7 +5,11 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config wine wine64 wine64-tools libwine-dev xvfb
           libfreeimage-dev libtbb-dev libfftw3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev imagemagick xdotool x11-utils fonts-wine)
+          libbenchmark-dev imagemagick xdotool x11-utils fonts-wine
+          # The native Windows build (scripts/build-windows.sh): MinGW-w64, and what the
+          # cross build of its libraries from Debian's sources needs.
+          g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+          libz-mingw-w64-dev nasm libimath-dev dpkg-dev xz-utils bzip2 nsis zip)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The second README command: installs what is missing, builds, and runs every test
-# (native GoogleTest suites and GUI tests under Xvfb and Wine) through CTest.
+# The second README command: installs what is missing, builds (the Windows package
+# too), and runs every test (native GoogleTest suites, GUI tests under Xvfb and Wine,
+# and the Windows program's tests under Wine) through CTest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 "$top/scripts/install-deps.sh"
 BUILD_DIR=$build "$top/scripts/build.sh"
+# The native Windows program and its package (build-win64/), tested under Wine (label win64).
+"$top/scripts/build-windows.sh"
 . "$top/scripts/wine-env.sh"
 # GUI tests get a display of their own and a Wine prefix inside the build folder.
 unset DISPLAY

@@ -1,9 +1,13 @@
 # Helpers for the GUI tests: they start the real program under Wine on the display
 # that scripts/test.sh provides, find its windows with xdotool and check results.
 # Usage in a test: . "$(dirname "$0")/lib.sh" "$@"
+# Arguments: BIN_DIR (the probe's folder) ARTIFACTS [PROGRAM]. PROGRAM is the Tarnwick
+# to test: by default the Winelib build's BIN_DIR/tarnwick.exe.so, or another build of
+# it such as the native Windows tarnwick.exe.
 set -euo pipefail
 BIN_DIR=$1
 ARTIFACTS=$2
+PROGRAM=$(realpath -m "${3:-$BIN_DIR/tarnwick.exe.so}")
 mkdir -p "$ARTIFACTS"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -30,7 +34,7 @@ screenshot() {
 # .so itself: given the launcher script, Wine hands it to the shell as a detached Unix
 # process and returns at once, so the recorded pid would not be the program's.
 start_tarnwick() {
-  (cd "$BIN_DIR" && exec wine ./tarnwick.exe.so "$@") >"$ARTIFACTS/tarnwick.log" 2>&1 &
+  (cd "$(dirname "$PROGRAM")" && exec wine "$PROGRAM" "$@") >"$ARTIFACTS/tarnwick.log" 2>&1 &
   tarnwick_pid=$!
 }
 
