@@ -223,6 +223,13 @@ void PaintComboBox(SkinPaint& paint) {
 
   if (!(paint.style & CBS_OWNERDRAWFIXED)) {
     PreviousProcPaints(paint, dc);
+    if (dropDown) {
+      // Wine's combo box rings its text field with a one-pixel frame in the system's
+      // window colour: give that ring the field's own colour, so that no light frame
+      // shows inside the dark one.
+      const RECT ring{2, 2, button.left, h - 2};
+      FrameRect(dc, &ring, SkinBrush(enabled ? kColourWindow : kColourFace));
+    }
   } else {
     const LRESULT selection = SendMessageW(paint.window, CB_GETCURSEL, 0, 0);
     if (selection >= 0) {
