@@ -21,6 +21,7 @@
 
 #include "engine/parallel_rows.h"
 #ifdef _WIN32
+#include "engine/portable_pow_log.h"
 #include "picture/windows_files.h"
 #endif
 
@@ -142,16 +143,14 @@ void LogInPlace(float* a, int n) {
   }
 }
 #else
-// Windows has no vector math library in its C runtime: the scalar functions, element
-// by element (the same results as the vector ones within a few units in the last place).
+// Windows has no vector math library, and MinGW-w64's scalar powf and logf are slow:
+// the project's own SSE2 versions (within one unit in the last place).
 void PowInPlace(float* a, int n, float alpha) {
-  for (int i = 0; i < n; ++i)
-    a[i] = std::pow(a[i], alpha);
+  portable_math::PowInPlace(a, n, alpha);
 }
 
 void LogInPlace(float* a, int n) {
-  for (int i = 0; i < n; ++i)
-    a[i] = std::log(a[i]);
+  portable_math::LogInPlace(a, n);
 }
 #endif
 
