@@ -66,56 +66,87 @@ struct Pic {
   ~Pic() { CBxPicBufAPI::DoneHeap(p); }
 };
 
-// Every frame size of a run on a width x height picture with deblurParams; with
-// `contentRows`, the rows of each frame that hold its content as well.
-std::vector<FrameGeometry> RunFrames(int width,
-                                     int height,
-                                     std::vector<int>* contentRows = nullptr) {
-  std::vector<FrameGeometry> frames;
-  const TileGrid g = ComputeTileGrid(width, height);
-  const bool large = deblurParams.motionMode || deblurParams.ownPsf;
-  for (int j = 0; j < g.ny; ++j)
-    for (int i = 0; i < g.nx; ++i) {
-      const CBxRect<int> r = TileReadRect(g, i, j, width, height);
-      frames.push_back(ComputeFrameGeometry(r.right - r.left, r.bottom - r.top, large));
-      if (contentRows)
-        contentRows->push_back(r.bottom - r.top + frames.back().pad);
+// Every frame of a run on a width x height picture with deblurParams, with the rows
+// of each frame that hold its content.
+struct RunFrame {
+  FrameGeometry geo;
+  int contentRows;
+};
+std::vector<RunFrame> RunFrames(const RunLayout& layout) {
+  std::vector<RunFrame> frames;
+  for (int j = 0; j < layout.grid.ny; ++j)
+    for (int i = 0; i < layout.grid.nx; ++i) {
+      const CBxRect<int> r = layout.Read(i, j);
+      const FrameGeometry f = layout.Frame(i, j);
+      frames.push_back({f, r.bottom - r.top + f.pad});
     }
   return frames;
 }
 
-// Plans every frame size of the run with the effort the run will choose; returns ms.
+TileConcurrency RunConcurrency(const RunLayout& layout) {
+  return ChooseTileConcurrency(layout, 8, FramesInFlightBudget());
+}
+
+// Plans every frame size of the run with the effort and threads the run will choose;
+// returns ms.
 double PrepareTransforms(int width, int height) {
   const double before = SpectralPlanningMilliseconds();
-  const PlanEffort effort = ChoosePlanEffort(width, height);
-  std::vector<int> rows;
-  const std::vector<FrameGeometry> frames = RunFrames(width, height, &rows);
-  for (size_t i = 0; i < frames.size(); ++i)
-    PrepareContentRows(GetSpectralTransform(frames[i].nx, frames[i].ny, effort), rows[i]);
+  const RunLayout layout = PlanRunLayout(width, height, deblurParams);
+  const PlanEffort effort = ChoosePlanEffort(layout);
+  const int threads = RunConcurrency(layout).threads;
+  for (const RunFrame& f : RunFrames(layout))
+    PrepareContentRows(GetSpectralTransform(f.geo.nx, f.geo.ny, effort, threads), f.contentRows);
   return SpectralPlanningMilliseconds() - before;
 }
 
-// The bare transforms of a run: per frame 1 + 4 N, alternating forward and inverse on
-// one array, only the transforms timed.
+// The bare transforms of a run: per frame 4 N (the PSF spectrum once per frame size),
+// alternating forward and inverse on one array, the frames side by side as the run
+// takes them; the wall time of the transforms alone is summed over the slots' rounds.
 double FftFloorMs(int width, int height) {
   const int iterations = FrameIterations(deblurParams.method == 1 ? 1 : 0, deblurParams.powerIndex);
-  const PlanEffort effort = ChoosePlanEffort(width, height);
-  double total = 0;
-  for (const FrameGeometry& f : RunFrames(width, height)) {
-    const SpectralTransform t = GetSpectralTransform(f.nx, f.ny, effort);
-    const FrameLayout& l = t.layout;
-    FrameArray a(l);
-    const int transforms = 1 + 4 * iterations;
-    for (int k = 0; k < transforms; ++k) {
-      if (k % 2 == 0) {
-        // Fresh, bounded data before each forward transform (not timed).
-        FillArray(l, a.get(), 1.0f);
-        l.Row(a.get(), 1)[1] = 3.0f;
-      }
-      const auto start = Clock::now();
-      k % 2 == 0 ? ForwardFft(t, a.get()) : InverseFft(t, a.get());
-      total += Ms(start, Clock::now());
-    }
+  const RunLayout layout = PlanRunLayout(width, height, deblurParams);
+  const PlanEffort effort = ChoosePlanEffort(layout);
+  const TileConcurrency concurrency = RunConcurrency(layout);
+  const std::vector<RunFrame> frames = RunFrames(layout);
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<double> slotMs(size_t(concurrency.slots), 0.0);
+  std::vector<FrameArray> arrays(size_t(concurrency.slots));
+  ForIndicesInSlots(
+      int(frames.size()), concurrency,
+      [&](int slot, int index) {
+        const FrameGeometry& f = frames[size_t(index)].geo;
+        const SpectralTransform t = GetSpectralTransform(f.nx, f.ny, effort, concurrency.threads);
+        const FrameLayout& l = t.layout;
+        FrameArray& a = arrays[size_t(slot)];
+        a = FrameArray(l);
+        const int transforms = 4 * iterations;
+        for (int k = 0; k < transforms; ++k) {
+          if (k % 2 == 0) {
+            // Fresh, bounded data before each forward transform (not timed).
+            FillArray(l, a.get(), 1.0f);
+            l.Row(a.get(), 1)[1] = 3.0f;
+          }
+          const auto start = Clock::now();
+          k % 2 == 0 ? ForwardFft(t, a.get()) : InverseFft(t, a.get());
+          slotMs[size_t(slot)] += Ms(start, Clock::now());
+        }
+        return true;
+      },
+      [] {});
+  double total = *std::max_element(slotMs.begin(), slotMs.end());
+  // One PSF spectrum per frame size, before the frames start.
+  for (const RunFrame& rf : frames) {
+    const std::pair<int, int> key{rf.geo.nx, rf.geo.ny};
+    if (std::find(sizes.begin(), sizes.end(), key) != sizes.end())
+      continue;
+    sizes.push_back(key);
+    const SpectralTransform t =
+        GetSpectralTransform(key.first, key.second, effort, concurrency.threads);
+    FrameArray a(t.layout);
+    FillArray(t.layout, a.get(), 1.0f);
+    const auto start = Clock::now();
+    ForwardFft(t, a.get());
+    total += Ms(start, Clock::now());
   }
   return total;
 }

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
       {"motion preview frame", 2048, 2048, 1300},
       {"focus preview frame", 512, 512, 500},
       {"motion run frame", 4096, 4096, 2650},
+      {"focus preview, factors 2-7", 500, 500, 500},
+      {"motion preview, factors 2-7", 540, 540, 538},
+      {"focus run, factors 2-7", 2000, 2000, 1844},
+      {"motion run, factors 2-7", 2100, 1890, 1890 - 10},
   };
   for (int threads : {0, 1}) {
     SetSpectralThreads(threads);

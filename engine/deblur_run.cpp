@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/engine_progress.h"
 #include "engine/spectral.h"
@@ -100,13 +102,27 @@ int EngineThreads() {
 uint64_t DeblurRunBytes(int width, int height, uint32_t comp, uint32_t bpc) {
   if (width <= 0 || height <= 0)
     return 0;
-  const TileGrid grid = ComputeTileGrid(width, height);
-  const int tileW = std::min(width, grid.tw + 2 * kReadMargin);
-  const int tileH = std::min(height, grid.th + 2 * kReadMargin);
+  const RunLayout layout = PlanRunLayout(width, height, deblurParams);
+  const TileConcurrency concurrency = ChooseTileConcurrency(layout, bpc, FramesInFlightBudget());
+  const int method = deblurParams.method == 1 ? 1 : 0;
   const uint64_t sample = bpc / 8;
-  const bool largePad = deblurParams.motionMode || deblurParams.ownPsf;
-  uint64_t bytes = 2 * uint64_t(tileW) * uint64_t(tileH) * sample +
-                   FrameStepBytes(tileW, tileH, bpc, largePad, deblurParams.method == 1 ? 1 : 0);
+  // The largest frame, times the frames in flight, and one PSF spectrum per frame size.
+  uint64_t perFrame = 0, spectra = 0;
+  std::vector<std::pair<int, int>> sizes;
+  for (int j = 0; j < layout.grid.ny; ++j) {
+    for (int i = 0; i < layout.grid.nx; ++i) {
+      const CBxRect<int> r = layout.Read(i, j);
+      const int w = r.right - r.left, h = r.bottom - r.top;
+      const FrameGeometry f = layout.Frame(i, j);
+      perFrame = std::max(
+          perFrame, 2 * uint64_t(w) * uint64_t(h) * sample + FrameStepBytes(w, h, f, bpc, method));
+      if (std::find(sizes.begin(), sizes.end(), std::make_pair(f.nx, f.ny)) == sizes.end()) {
+        sizes.emplace_back(f.nx, f.ny);
+        spectra += FrameArrayBytes(f.nx, f.ny);
+      }
+    }
+  }
+  uint64_t bytes = perFrame * uint64_t(concurrency.slots) + spectra;
   if (comp == 3)
     bytes += uint64_t(width) * uint64_t(height) * sample * 5;
   return bytes;

@@ -152,20 +152,22 @@ uint8_t DeconvolveProgressive(float* x,
                               const ProgressiveArrays& arrays) {
   const FrameLayout& l = t.layout;
   float* const y = arrays.y;
-  float* const pHat = arrays.pHat;
+  const float* const pHat = arrays.spectrum ? arrays.spectrum : arrays.pHat;
   float* const c = arrays.c;
   float* e = arrays.e;
   float* f = arrays.f;
   float* g = arrays.g;
 
-  const double psfSum = SumArray(l, p);
+  const double psfSum = arrays.spectrum ? arrays.psfSum : SumArray(l, p);
   const float s = psfSum >= 1e-5 ? float(1.0 / psfSum) : 1.0f;
 
   CopyArray(l, y, x);
   ProgressStep();
   if (!AbortRequested()) {
-    CopyArray(l, pHat, p);
-    ForwardFft(t, pHat);
+    if (!arrays.spectrum) {
+      CopyArray(l, arrays.pHat, p);
+      ForwardFft(t, arrays.pHat);
+    }
     FillArray(l, c, 1.0f);
   }
   ProgressStep();

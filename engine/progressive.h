@@ -66,11 +66,16 @@ struct ProgressiveArrays {
   // there (every update multiplies it), so the method does no work there.
   int activeWidth = 0;
   int activeHeight = 0;
+  // When set, the PSF's spectrum and sum are given (shared by the frames of one size):
+  // pHat is not used and p may be null.
+  const float* spectrum = nullptr;
+  double psfSum = 0;
 };
 
 // Deconvolves the frame x (observed on entry, estimate on return) with the PSF array p
-// (centroid at element (0, 0)) in `iterations` iterations. p is not changed. Two
-// progress steps in the set-up, three per iteration. Returns 0, or 6 on abort.
+// (centroid at element (0, 0)), or with the given spectrum, in `iterations`
+// iterations. p is not changed. Two progress steps in the set-up, three per
+// iteration. Returns 0, or 6 on abort.
 uint8_t DeconvolveProgressive(float* x,
                               const float* p,
                               const SpectralTransform& transform,

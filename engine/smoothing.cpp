@@ -49,17 +49,17 @@ uint8_t DeconvolveSmoothing(float* x,
                             const SmoothingArrays& arrays) {
   const FrameLayout& l = t.layout;
   float* const y = arrays.y;
-  float* const pHat = arrays.pHat;
+  const float* const pHat = arrays.spectrum ? arrays.spectrum : arrays.pHat;
   float* const e = arrays.e;
 
-  const double psfSum = SumArray(l, p);
+  const double psfSum = arrays.spectrum ? arrays.psfSum : SumArray(l, p);
   const float s = psfSum >= 1e-5 ? float(1.0 / psfSum) : 1.0f;
 
   CopyArray(l, y, x);
   ProgressStep();
-  if (!AbortRequested()) {
-    CopyArray(l, pHat, p);
-    ForwardFft(t, pHat);
+  if (!AbortRequested() && !arrays.spectrum) {
+    CopyArray(l, arrays.pHat, p);
+    ForwardFft(t, arrays.pHat);
   }
   if (iterations <= 0)
     return AbortRequested() ? kDeblurAborted : kDeblurDone;

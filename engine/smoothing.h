@@ -23,6 +23,10 @@ struct SmoothingArrays {
   // The frame's content lies in rows 0..activeHeight-1 (0: all rows); the rows below
   // are 0 on entry.
   int activeHeight = 0;
+  // When set, the PSF's spectrum and sum are given (shared by the frames of one size):
+  // pHat is not used and p may be null.
+  const float* spectrum = nullptr;
+  double psfSum = 0;
 };
 
 // Deconvolves the frame x (observed on entry, estimate on return) with the PSF array p

@@ -6,6 +6,9 @@
 #include <tbb/info.h>
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 
 #include <chrono>
@@ -167,6 +170,17 @@ uint64_t FrameArrayBytes(int nx, int ny) {
 }
 
 FrameArray::FrameArray(const FrameLayout& layout) : FrameArray(layout.Count()) {}
+namespace {
+// Frame arrays are tens of megabytes. glibc raises its mapping threshold to the size
+// of a freed mapped block (up to 32 MiB), after which arrays of that size come from the
+// heap and stay resident when freed, in every thread's arena: the resident size of a
+// run with frames side by side then grows well beyond what it holds. A fixed threshold
+// keeps large blocks mapped and returned on release.
+#ifdef __GLIBC__
+const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) != 0;
+#endif
+}  // namespace
+
 FrameArray::FrameArray(size_t floats) {
   data_ = static_cast<float*>(fftwf_malloc(floats * sizeof(float)));
 }
@@ -216,9 +230,13 @@ PlanPair CompletePair(PlanPair pair) {
 // measuring is asked for anyway or quick plans are forced; then a new plan.
 // *pairMeasured tells whether the pair that came back is a measured one.
 template <class Make>
-PlanPair PlanWithWisdom(float* scratch, bool measured, const Make& make, bool* pairMeasured) {
+PlanPair PlanWithWisdom(float* scratch,
+                        bool measured,
+                        int threads,
+                        const Make& make,
+                        bool* pairMeasured) {
   const auto start = std::chrono::steady_clock::now();
-  fftwf_plan_with_nthreads(ResolvedThreads());
+  fftwf_plan_with_nthreads(threads);
   PlanPair pair;
   *pairMeasured = measured;
   if (!measured && planPolicy != PlanPolicy::kAlwaysQuick) {
@@ -248,10 +266,10 @@ void SetSpectralPlanPolicy(PlanPolicy policy) {
   planPolicy = policy;
 }
 
-SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
+SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort, int threads) {
   SpectralTransform t;
   t.layout = MakeFrameLayout(nx, ny);
-  if (nx < 2 || ny < 2)
+  if (nx < 2 || ny < 2 || nx % 2 != 0)
     return t;
   std::lock_guard<std::mutex> lock(plannerMutex);
   InitFftwThreads();
@@ -259,7 +277,9 @@ SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
     effort = PlanEffort::kQuick;
   if (planPolicy == PlanPolicy::kAlwaysMeasured)
     effort = PlanEffort::kMeasured;
-  const int threads = ResolvedThreads();
+  if (threads <= 0)
+    threads = ResolvedThreads();
+  t.threads = threads;
   const bool measured = effort == PlanEffort::kMeasured;
   // A measured plan serves quick requests too (unless quick plans are forced).
   if (planPolicy != PlanPolicy::kAlwaysQuick) {
@@ -281,7 +301,7 @@ SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort) {
     return t;
   bool pairMeasured = false;
   const PlanPair pair = PlanWithWisdom(
-      scratch.get(), measured,
+      scratch.get(), measured, threads,
       [&](float* a, unsigned flags) {
         fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
         PlanPair p;
@@ -339,16 +359,16 @@ std::map<std::tuple<int, int, int, int, bool>, PlanPair> partCache;
 
 // Plans one pair of part transforms under plannerMutex, on a scratch frame.
 template <class Make>
-PlanPair MakePartPlans(const FrameLayout& l, bool measured, const Make& make) {
+PlanPair MakePartPlans(const FrameLayout& l, bool measured, int threads, const Make& make) {
   FrameArray scratch(l);
   if (!scratch)
     return PlanPair();
   bool pairMeasured = false;
-  return PlanWithWisdom(scratch.get(), measured, make, &pairMeasured);
+  return PlanWithWisdom(scratch.get(), measured, threads, make, &pairMeasured);
 }
 
-PlanPair FindPartPlans(const FrameLayout& l, int rows, bool measured) {
-  const auto key = std::make_tuple(l.nx, l.ny, rows, ResolvedThreads(), measured);
+PlanPair FindPartPlans(const FrameLayout& l, int rows, bool measured, int threads) {
+  const auto key = std::make_tuple(l.nx, l.ny, rows, threads, measured);
   auto it = partCache.find(key);
   if (it != partCache.end())
     return it->second;
@@ -357,7 +377,7 @@ PlanPair FindPartPlans(const FrameLayout& l, int rows, bool measured) {
   const int complexStride = int(l.stride / 2);
   PlanPair pair;
   if (rows > 0) {
-    pair = MakePartPlans(l, measured, [&](float* a, unsigned flags) {
+    pair = MakePartPlans(l, measured, threads, [&](float* a, unsigned flags) {
       fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
       PlanPair p;
       p.forward = fftwf_plan_many_dft_r2c(1, &nx, rows, a, nullptr, 1, int(l.stride), c, nullptr, 1,
@@ -367,7 +387,7 @@ PlanPair FindPartPlans(const FrameLayout& l, int rows, bool measured) {
       return p;
     });
   } else {
-    pair = MakePartPlans(l, measured, [&](float* a, unsigned flags) {
+    pair = MakePartPlans(l, measured, threads, [&](float* a, unsigned flags) {
       fftwf_complex* c = reinterpret_cast<fftwf_complex*>(a);
       PlanPair p;
       p.forward = fftwf_plan_many_dft(1, &ny, cols, c, nullptr, complexStride, 1, c, nullptr,
@@ -387,8 +407,8 @@ bool GetRowColumnPlans(const SpectralTransform& t, int rows, RowColumnPlans* pla
   std::lock_guard<std::mutex> lock(plannerMutex);
   InitFftwThreads();
   const bool measured = t.measured && planPolicy != PlanPolicy::kAlwaysQuick;
-  const PlanPair r = FindPartPlans(t.layout, rows, measured);
-  const PlanPair c = FindPartPlans(t.layout, 0, measured);
+  const PlanPair r = FindPartPlans(t.layout, rows, measured, t.threads);
+  const PlanPair c = FindPartPlans(t.layout, 0, measured, t.threads);
   if (!r.forward || !c.forward)
     return false;
   plans->rowForward = r.forward;
@@ -398,8 +418,11 @@ bool GetRowColumnPlans(const SpectralTransform& t, int rows, RowColumnPlans* pla
   return true;
 }
 
+// Skipping the empty rows pays only when they are many: with a few empty rows the
+// separate row and column transforms cost more than the whole transform (measured on
+// a 540 x 540 preview frame with 2 empty rows: 3 times slower on 16 threads).
 bool UsesContentRows(const SpectralTransform& t, int rows) {
-  return rows > 0 && rows < t.layout.ny && t.layout.nx >= 2;
+  return rows > 0 && rows <= t.layout.ny - t.layout.ny / 8 && t.layout.nx >= 2;
 }
 
 }  // namespace
@@ -411,8 +434,6 @@ void PrepareContentRows(const SpectralTransform& t, int rows) {
 }
 
 void ForwardFftRows(const SpectralTransform& t, float* array, int rows) {
-  if (!UsesContentRows(t, rows))
-    return ForwardFft(t, array);
   const FrameLayout& l = t.layout;
   // The empty rows are 0, and so are their spectra.
   auto clearEmptyRows = [&] {
@@ -421,6 +442,11 @@ void ForwardFftRows(const SpectralTransform& t, float* array, int rows) {
         [&](int y0, int y1) { std::fill(l.Row(array, rows + y0), l.Row(array, rows + y1), 0.0f); },
         l.nx);
   };
+  if (!UsesContentRows(t, rows)) {
+    if (rows > 0 && rows < l.ny)
+      clearEmptyRows();
+    return ForwardFft(t, array);
+  }
   RowColumnPlans plans;
   if (!GetRowColumnPlans(t, rows, &plans)) {
     clearEmptyRows();

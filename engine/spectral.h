@@ -1,7 +1,7 @@
 // The spectral layer: float frame arrays, unscaled real 2-D transforms over FFTW3f,
 // and the element-wise operations of the two deconvolution methods.
 //
-// A frame array holds Nx x Ny single-precision values (Nx and Ny powers of two) row by
+// A frame array holds Nx x Ny single-precision values (Nx even) row by
 // row. Rows are `stride` = Nx + 2 floats apart, so that the half spectrum of a real
 // transform (Ny rows of Nx / 2 + 1 complex values) fits in place. Real-space
 // operations touch columns 0 to Nx - 1 only; the two spare floats of a row hold
@@ -9,7 +9,8 @@
 //
 // Neither transform direction scales: InverseFft(ForwardFft(a)) gives Nx * Ny * a.
 // Plans are made once per size and thread count and kept for the life of the process
-// (the planner is guarded by a mutex; executing plans is thread-safe).
+// (the planner is guarded by a mutex; executing plans is thread-safe, so frames of
+// one size may share them side by side).
 //
 // Internal engine header: not for the front end.
 #pragma once
@@ -19,8 +20,8 @@
 #include <string>
 
 struct FrameLayout {
-  int nx = 0;         // columns, a power of two
-  int ny = 0;         // rows, a power of two
+  int nx = 0;         // columns, even
+  int ny = 0;         // rows
   size_t stride = 0;  // floats from one row to the next (nx + 2)
   size_t Count() const { return stride * size_t(ny); }
   float* Row(float* a, int y) const { return a + size_t(y) * stride; }
@@ -56,6 +57,7 @@ struct SpectralTransform {
   void* forward = nullptr;
   void* inverse = nullptr;
   bool measured = false;  // the plans were measured (row and column plans follow suit)
+  int threads = 1;        // threads the plans spread a transform over
   explicit operator bool() const { return forward && inverse; }
 };
 
@@ -63,10 +65,11 @@ struct SpectralTransform {
 // plans take seconds for large sizes but run up to twice as fast on one thread.
 enum class PlanEffort { kQuick, kMeasured };
 
-// Finds or makes the plans for an nx x ny frame with the engine's thread count.
-// A quick request is served by a measured plan when one is cached or remembered in
-// the imported wisdom. Returns an empty transform when FFTW cannot plan the size.
-SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort);
+// Finds or makes the plans for an nx x ny frame (nx even) that spread a transform over
+// `threads` threads (0: the engine's thread count). A quick request is served by a
+// measured plan when one is cached or remembered in the imported wisdom. Returns an
+// empty transform when FFTW cannot plan the size.
+SpectralTransform GetSpectralTransform(int nx, int ny, PlanEffort effort, int threads = 0);
 
 // For benchmarks: plan every size as asked, or always quickly, or always measured.
 enum class PlanPolicy { kAsAsked, kAlwaysQuick, kAlwaysMeasured };
@@ -87,7 +90,7 @@ void InverseFft(const SpectralTransform& t, float* array);
 // inverse one computes rows 0 to rows - 1 only and leaves garbage in the later rows.
 // The 2-D transform is then done as row transforms of the content rows and column
 // transforms of the whole half spectrum, which saves the row work of the empty rows.
-// With rows >= ny these are ForwardFft and InverseFft. The row and column plans are
+// With rows above 7/8 of ny these are ForwardFft and InverseFft. The row and column plans are
 // made on first use with the effort of t's plans (PrepareContentRows makes them
 // beforehand); when they cannot be made the full transforms are used.
 void ForwardFftRows(const SpectralTransform& t, float* array, int rows);

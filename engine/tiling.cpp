@@ -2,11 +2,22 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_progress.h"
@@ -25,12 +36,11 @@ int CeilDiv(int a, int b) {
   return int(std::ceil(double(a) / double(b)));
 }
 
-// Smallest power of two not below n (n >= 1).
-int PowerOfTwoAtLeast(int n) {
-  int p = 1;
-  while (p < n)
-    p <<= 1;
-  return p;
+bool IsSmooth(int n) {
+  for (int f : {2, 3, 5, 7})
+    while (n % f == 0)
+      n /= f;
+  return n == 1;
 }
 
 template <class T>
@@ -175,25 +185,134 @@ TileGrid ComputeTileGrid(int width, int height) {
   return g;
 }
 
-CBxRect<int> TileReadRect(const TileGrid& g, int i, int j, int width, int height) {
-  return {std::max(0, i * g.tw - kReadMargin), std::max(0, j * g.th - kReadMargin),
-          std::min(width, (i + 1) * g.tw + kReadMargin),
-          std::min(height, (j + 1) * g.th + kReadMargin)};
+CBxRect<int> TileReadRect(const TileGrid& g,
+                          int i,
+                          int j,
+                          int width,
+                          int height,
+                          const TileMargins& margins) {
+  const int r = margins.read;
+  return {std::max(0, i * g.tw - r), std::max(0, j * g.th - r), std::min(width, (i + 1) * g.tw + r),
+          std::min(height, (j + 1) * g.th + r)};
 }
 
-CBxRect<int> TileWriteRect(const TileGrid& g, int i, int j, int width, int height) {
-  return {std::max(0, i * g.tw - kWriteMargin), std::max(0, j * g.th - kWriteMargin),
-          std::min(width, (i + 1) * g.tw + kWriteMargin),
-          std::min(height, (j + 1) * g.th + kWriteMargin)};
+CBxRect<int> TileWriteRect(const TileGrid& g,
+                           int i,
+                           int j,
+                           int width,
+                           int height,
+                           const TileMargins& margins) {
+  const int w = margins.write;
+  return {std::max(0, i * g.tw - w), std::max(0, j * g.th - w), std::min(width, (i + 1) * g.tw + w),
+          std::min(height, (j + 1) * g.th + w)};
 }
 
-FrameGeometry ComputeFrameGeometry(int w, int h, bool largePad) {
+CBxRect<int> TileOwnRect(const TileGrid& g,
+                         int i,
+                         int j,
+                         int width,
+                         int height,
+                         const TileMargins& margins) {
+  CBxRect<int> own = TileWriteRect(g, i, j, width, height, margins);
+  // The tile to the right overwrites the columns from its own left edge on, and the
+  // next row of tiles (whichever column) the rows from its top edge on.
+  if (i + 1 < g.nx)
+    own.right = std::min(own.right, TileWriteRect(g, i + 1, j, width, height, margins).left);
+  if (j + 1 < g.ny)
+    own.bottom = std::min(own.bottom, TileWriteRect(g, i, j + 1, width, height, margins).top);
+  own.right = std::max(own.right, own.left);
+  own.bottom = std::max(own.bottom, own.top);
+  return own;
+}
+
+int SmoothLengthAtLeast(int n, bool even) {
+  int v = std::max(n, 1);
+  while (!IsSmooth(v) || (even && v % 2 != 0))
+    ++v;
+  return v;
+}
+
+namespace {
+int PowerOfTwoAtLeast(int n) {
+  int p = 1;
+  while (p < n)
+    p <<= 1;
+  return p;
+}
+}  // namespace
+
+FrameGeometry ComputeFrameGeometry(int w, int h, int pad) {
   FrameGeometry f;
-  f.pad = largePad ? 1000 : 200;
-  f.m = f.pad / 2;
-  f.nx = PowerOfTwoAtLeast(w + f.pad);
-  f.ny = PowerOfTwoAtLeast(h + f.pad);
+  f.pad = pad;
+  f.m = pad / 2;
+  f.nx = SmoothLengthAtLeast(w + pad, true);
+  f.ny = SmoothLengthAtLeast(h + pad);
+  if (int64_t(f.nx) * f.ny < kMeasuredFrameElements) {
+    // Frames this small get quick plans, and quick plans of lengths with factors 5 and
+    // 7 run up to four times slower per element than powers of two on many threads
+    // (measured: 500 x 500 against 512 x 512 on 16 threads). Such a frame keeps the
+    // power of two unless the other length saves at least a quarter of it.
+    auto choose = [](int smooth, int n, int least) {
+      const int p = std::max(PowerOfTwoAtLeast(n), least);
+      return 4 * int64_t(smooth) <= 3 * int64_t(p) ? smooth : p;
+    };
+    f.nx = choose(f.nx, w + pad, 2);
+    f.ny = choose(f.ny, h + pad, 1);
+  }
   return f;
+}
+
+int PsfReach(const SBxPicBuf& psf) {
+  if (!psf.data || psf.bpc != 32 || psf.comp != 1 || psf.width <= 0 || psf.height <= 0)
+    return 0;
+  // The same rounded centroid as PlacePsf.
+  double sum = 0, sumX = 0, sumY = 0;
+  float largest = 0;
+  for (int r = 0; r < psf.height; ++r) {
+    const float* row = PicRow<const float>(psf, r);
+    for (int c = 0; c < psf.width; ++c) {
+      sum += row[c];
+      sumX += double(row[c]) * c;
+      sumY += double(row[c]) * r;
+      largest = std::max(largest, std::fabs(row[c]));
+    }
+  }
+  if (!(largest > 0))
+    return 0;
+  double cx = 0, cy = 0;
+  if (sum > 0) {
+    cx = sumX / sum;
+    cy = sumY / sum;
+  }
+  const long cxi = long(std::trunc(cx + 0.5)), cyi = long(std::trunc(cy + 0.5));
+  const float threshold = largest * kPsfSignificance;
+  long reach = 0;
+  for (int r = 0; r < psf.height; ++r) {
+    const float* row = PicRow<const float>(psf, r);
+    for (int c = 0; c < psf.width; ++c) {
+      if (std::fabs(row[c]) >= threshold)
+        reach = std::max({reach, std::labs(c - cxi), std::labs(r - cyi)});
+    }
+  }
+  return int(std::min<long>(reach, 1 << 20));
+}
+
+FrameGeometry RunLayout::Frame(int i, int j) const {
+  const CBxRect<int> r = Read(i, j);
+  return ComputeFrameGeometry(r.right - r.left, r.bottom - r.top, pad);
+}
+
+RunLayout PlanRunLayout(int width, int height, const DeblurParams& params) {
+  RunLayout l;
+  l.width = width;
+  l.height = height;
+  l.grid = ComputeTileGrid(width, height);
+  if (params.motionMode || params.ownPsf) {
+    const int reach = PsfReach(params.psf);
+    l.pad = 2 * (reach + kTaperWidth);
+    l.margins.read = std::max(kReadMargin, kWriteMargin + 4 * reach);
+  }
+  return l;
 }
 
 void TaperBorders(SBxPicBuf& frame, int m) {
@@ -259,7 +378,7 @@ void PlacePsf(const FrameLayout& l, float* array, const SBxPicBuf& psf) {
     const float* row = PicRow<const float>(psf, r);
     float* out = l.Row(array, wrap(long(l.ny) - cyi + r, l.ny));
     for (int c = 0; c < psf.width; ++c)
-      out[wrap(long(l.nx) - cxi + c, l.nx)] = row[c];
+      out[wrap(long(l.nx) - cxi + c, l.nx)] += row[c];
   }
 }
 
@@ -287,14 +406,11 @@ int FrameIterations(int method, int powerIndex) {
   return method == 1 ? 15 * (powerIndex + 1) : 7 * (powerIndex + 1);
 }
 
-namespace {
 int FrameArrayCount(int method) {
-  return method == 1 ? 6 : 9;  // frame, PSF and the method's work arrays
+  return method == 1 ? 4 : 7;  // the frame and the method's work arrays
 }
-}  // namespace
 
-uint64_t FrameStepBytes(int w, int h, uint32_t bpc, bool largePad, int method) {
-  const FrameGeometry f = ComputeFrameGeometry(w, h, largePad);
+uint64_t FrameStepBytes(int w, int h, const FrameGeometry& f, uint32_t bpc, int method) {
   const uint64_t framePic = uint64_t(w + f.pad) * uint64_t(h + f.pad) * (bpc / 8);
   const uint64_t arrays = uint64_t(FrameArrayCount(method)) * FrameArrayBytes(f.nx, f.ny);
   // While the arrays are filled the padded frame is still held; before that, the frame
@@ -320,13 +436,14 @@ bool FrameWorkspace::Reserve(int count, size_t floats) {
 
 uint8_t DeblurTile(SBxPicBuf& output,
                    const SBxPicBuf& input,
-                   PlanEffort effort,
+                   const FrameGeometry& geo,
+                   const FrameShared& shared,
                    FrameWorkspace& workspace) {
   if (!IsGreySamples(input) || input.width < kMinTileSide || input.height < kMinTileSide)
     return kDeblurRefused;
+  if (!shared.transform || !shared.spectrum)
+    return kDeblurRefused;
   const int w = input.width, h = input.height;
-  const bool largePad = deblurParams.motionMode || deblurParams.ownPsf;
-  const FrameGeometry geo = ComputeFrameGeometry(w, h, largePad);
   const int method = deblurParams.method == 1 ? 1 : 0;
 
   ScopedPic frame;
@@ -350,28 +467,25 @@ uint8_t DeblurTile(SBxPicBuf& output,
     return kDeblurRefused;
   auto array = [&](int i) { return workspace.Array(i); };
   float* x = array(0);
-  float* p = array(1);
-  if (!AbortRequested()) {
-    PlacePsf(layout, p, deblurParams.psf);
+  if (!AbortRequested())
     FillFrame(layout, x, frame.pic);
-  }
   CBxPicBufAPI::DoneHeap(frame.pic);
 
-  const SpectralTransform transform = GetSpectralTransform(geo.nx, geo.ny, effort);
-  if (!transform)
-    return kDeblurRefused;
-  PrepareContentRows(transform, h + geo.pad);
-
+  const SpectralTransform& transform = shared.transform;
   const int iterations = FrameIterations(method, deblurParams.powerIndex);
   uint8_t result;
   if (method == 1) {
-    const SmoothingArrays work{array(2), array(3), array(4), array(5), h + geo.pad};
-    result = DeconvolveSmoothing(x, p, transform, iterations,
+    SmoothingArrays work{array(1), nullptr, array(2), array(3), h + geo.pad};
+    work.spectrum = shared.spectrum;
+    work.psfSum = shared.psfSum;
+    result = DeconvolveSmoothing(x, nullptr, transform, iterations,
                                  SmoothingWeight(deblurParams.noiseIndex), work);
   } else {
-    const ProgressiveArrays work{array(2), array(3), array(4),    array(5),   array(6),
-                                 array(7), array(8), w + geo.pad, h + geo.pad};
-    result = DeconvolveProgressive(x, p, transform, iterations, work);
+    ProgressiveArrays work{array(1), nullptr,  array(2),    array(3),   array(4),
+                           array(5), array(6), w + geo.pad, h + geo.pad};
+    work.spectrum = shared.spectrum;
+    work.psfSum = shared.psfSum;
+    result = DeconvolveProgressive(x, nullptr, transform, iterations, work);
   }
   if (result != kDeblurDone || AbortRequested())
     return kDeblurAborted;
@@ -379,14 +493,178 @@ uint8_t DeblurTile(SBxPicBuf& output,
   return kDeblurDone;
 }
 
-// Measuring a plan costs about as much as 40 transforms per thread and makes the
-// transforms up to three times faster; it pays for itself within the run from about
-// 60 transforms per thread on. Remembered or cached measured plans are used anyway.
-PlanEffort ChoosePlanEffort(int width, int height) {
-  const TileGrid grid = ComputeTileGrid(width, height);
-  const int iterations = FrameIterations(deblurParams.method == 1 ? 1 : 0, deblurParams.powerIndex);
-  const int64_t transforms = int64_t(grid.nx) * grid.ny * (1 + 4 * iterations);
-  return transforms >= 60 * int64_t(SpectralThreads()) ? PlanEffort::kMeasured : PlanEffort::kQuick;
+// Measuring the plans of a frame size takes about as long as 40 of its transforms per
+// thread, and the measured plans then run up to twice as fast. They are measured once
+// per size and thread count and kept (in the plan cache and in the remembered plans
+// that the program and the command-line tool save after a run), so every full run
+// uses them. Frames below a million elements (previews, small pictures) take quick
+// plans unless measured ones are at hand: their runs are interactive.
+PlanEffort ChoosePlanEffort(const RunLayout& layout) {
+  for (int j = 0; j < layout.grid.ny; ++j) {
+    for (int i = 0; i < layout.grid.nx; ++i) {
+      const FrameGeometry f = layout.Frame(i, j);
+      if (int64_t(f.nx) * f.ny >= kMeasuredFrameElements)
+        return PlanEffort::kMeasured;
+    }
+  }
+  return PlanEffort::kQuick;
+}
+
+namespace {
+
+std::atomic<int> tileSlotLimit{0};
+
+// Memory the machine has available for new allocations (available memory plus free
+// swap), or 0 when it cannot tell.
+uint64_t MachineAvailableMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  uint64_t value = 0, available = 0, swapFree = 0;
+  while (meminfo >> key >> value) {
+    if (key == "MemAvailable:")
+      available = value * 1024;
+    else if (key == "SwapFree:")
+      swapFree = value * 1024;
+    meminfo.ignore(256, '\n');
+  }
+  return available ? available + swapFree : 0;
+}
+
+}  // namespace
+
+void SetTileSlotLimit(int slots) {
+  tileSlotLimit = std::max(slots, 0);
+}
+
+uint64_t FramesInFlightBudget() {
+  const uint64_t available = MachineAvailableMemory();
+  return available ? std::min(available, kFramesInFlightBytes) : kFramesInFlightBytes;
+}
+
+TileConcurrency ChooseTileConcurrency(const RunLayout& layout, uint32_t bpc, uint64_t memoryBytes) {
+  const int threads = std::max(1, SpectralThreads());
+  const int tiles = layout.Tiles();
+  TileConcurrency c{1, threads};
+  if (tiles <= 1 || threads < 2)
+    return c;
+  // The largest frame of the run, with its two tile pictures.
+  const int method = deblurParams.method == 1 ? 1 : 0;
+  uint64_t perFrame = 0;
+  for (int j = 0; j < layout.grid.ny; ++j) {
+    for (int i = 0; i < layout.grid.nx; ++i) {
+      const CBxRect<int> r = layout.Read(i, j);
+      const int w = r.right - r.left, h = r.bottom - r.top;
+      const uint64_t tilePics = 2 * uint64_t(w) * uint64_t(h) * (bpc / 8);
+      perFrame =
+          std::max(perFrame, tilePics + FrameStepBytes(w, h, layout.Frame(i, j), bpc, method));
+    }
+  }
+  int slots = threads >= 4 ? threads / 2 : threads;  // two threads a frame at least
+  slots = std::min(slots, tiles);
+  if (perFrame > 0)
+    slots = int(std::min<uint64_t>(uint64_t(slots), std::max<uint64_t>(1, memoryBytes / perFrame)));
+  if (const int limit = tileSlotLimit.load(); limit > 0)
+    slots = std::min(slots, limit);
+  slots = std::max(slots, 1);
+  // As few rounds of tiles as these slots allow, with the slots shared out evenly.
+  const int rounds = (tiles + slots - 1) / slots;
+  slots = (tiles + rounds - 1) / rounds;
+  c.slots = slots;
+  c.threads = std::max(1, threads / slots);
+  return c;
+}
+
+// ---- Progress of frames on other threads --------------------------------------------
+
+thread_local bool progressDeferred = false;
+std::atomic<int> deferredProgressSteps{0};
+
+void DeliverDeferredProgress() {
+  int steps = deferredProgressSteps.exchange(0, std::memory_order_relaxed);
+  if (DeblurProgress* progress = deblurParams.progress) {
+    for (; steps > 0; --steps)
+      progress->Step();
+  }
+}
+
+namespace {
+struct DeferProgressScope {
+  bool previous = progressDeferred;
+  explicit DeferProgressScope(bool defer) { progressDeferred = defer; }
+  ~DeferProgressScope() { progressDeferred = previous; }
+};
+}  // namespace
+
+void ForIndicesInSlots(int count,
+                       const TileConcurrency& concurrency,
+                       const std::function<bool(int slot, int index)>& body,
+                       const std::function<void()>& idle) {
+  const int slots = std::max(1, std::min(concurrency.slots, count));
+  std::atomic<int> next{0};
+  std::atomic<bool> stop{false};
+  // Each slot takes the next index until none is left: indices start in order, and a
+  // slot whose frame ends early takes the next one.
+  auto runSlot = [&](int slot) {
+    while (!stop.load()) {
+      const int index = next.fetch_add(1);
+      if (index >= count)
+        break;
+      if (!body(slot, index)) {
+        stop = true;
+        break;
+      }
+    }
+  };
+  if (slots == 1) {
+    runSlot(0);
+    return;
+  }
+  std::vector<std::unique_ptr<tbb::task_arena>> arenas;
+  for (int s = 0; s < slots; ++s)
+    arenas.push_back(std::make_unique<tbb::task_arena>(concurrency.threads, 1));
+  std::mutex mutex;
+  std::condition_variable finished;
+  int running = slots - 1;
+  const std::thread::id caller = std::this_thread::get_id();
+  tbb::task_group group;
+  for (int s = 1; s < slots; ++s) {
+    group.run([&, s] {
+      struct Done {
+        std::mutex& m;
+        std::condition_variable& cv;
+        int& running;
+        ~Done() {
+          std::lock_guard<std::mutex> lock(m);
+          --running;
+          cv.notify_all();
+        }
+      } done{mutex, finished, running};
+      // The caller's thread may pick up a slot while it waits; its steps go straight on.
+      DeferProgressScope defer(std::this_thread::get_id() != caller);
+      arenas[size_t(s)]->execute([&] { runSlot(s); });
+    });
+  }
+  try {
+    arenas[0]->execute([&] { runSlot(0); });
+  } catch (...) {
+    stop = true;
+    try {
+      group.wait();
+    } catch (...) {
+    }
+    throw;
+  }
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (running > 0) {
+      lock.unlock();
+      idle();
+      lock.lock();
+      finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return running == 0; });
+    }
+  }
+  group.wait();
+  idle();
 }
 
 namespace {
@@ -405,42 +683,105 @@ struct WorkspaceLease {
       keptWorkspace.Release();
   }
 };
+
+// The transforms and PSF spectrum of one frame size.
+struct SizeShared {
+  FrameArray spectrum;
+  FrameShared shared;
+};
+
+// Plans the transforms of every frame size of the run (before any frame starts, so
+// that a measurement has the machine to itself) and computes the PSF's spectrum for
+// each. False when a size cannot be planned or memory runs out.
+bool PrepareFrameSizes(const RunLayout& layout,
+                       PlanEffort effort,
+                       int threads,
+                       std::map<std::pair<int, int>, SizeShared>* sizes) {
+  for (int j = 0; j < layout.grid.ny; ++j) {
+    for (int i = 0; i < layout.grid.nx; ++i) {
+      const FrameGeometry f = layout.Frame(i, j);
+      const std::pair<int, int> key{f.nx, f.ny};
+      if (sizes->count(key))
+        continue;
+      SizeShared& s = (*sizes)[key];
+      s.shared.transform = GetSpectralTransform(f.nx, f.ny, effort, threads);
+      if (!s.shared.transform)
+        return false;
+      // Every tile of this size has the same content height (the read rectangles of
+      // a row of tiles have the same height), except the picture's last row of tiles.
+      const CBxRect<int> r = layout.Read(i, j);
+      PrepareContentRows(s.shared.transform, r.bottom - r.top + f.pad);
+      s.spectrum = FrameArray(s.shared.transform.layout);
+      if (!s.spectrum)
+        return false;
+      if (!AbortRequested()) {
+        const FrameLayout& l = s.shared.transform.layout;
+        PlacePsf(l, s.spectrum.get(), deblurParams.psf);
+        s.shared.psfSum = SumArray(l, s.spectrum.get());
+        ForwardFft(s.shared.transform, s.spectrum.get());
+      }
+      s.shared.spectrum = s.spectrum.get();
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 uint8_t DeblurTiles(SBxPicBuf& destination, const SBxPicBuf& source) {
   const int width = source.width, height = source.height;
-  const TileGrid grid = ComputeTileGrid(width, height);
-  const PlanEffort effort = ChoosePlanEffort(width, height);
+  const RunLayout layout = PlanRunLayout(width, height, deblurParams);
+  const TileGrid& grid = layout.grid;
+  if (layout.Tiles() <= 0)
+    return kDeblurDone;
+  const TileConcurrency concurrency =
+      ChooseTileConcurrency(layout, source.bpc, FramesInFlightBudget());
+  std::map<std::pair<int, int>, SizeShared> sizes;
+  const bool prepared =
+      PrepareFrameSizes(layout, ChoosePlanEffort(layout), concurrency.threads, &sizes);
+
   WorkspaceLease lease;
-  FrameWorkspace& workspace = lease.Get();
-  bool refused = false;
-  for (int j = 0; j < grid.ny; ++j) {
-    for (int i = 0; i < grid.nx; ++i) {
-      const CBxRect<int> read = TileReadRect(grid, i, j, width, height);
-      const CBxRect<int> write = TileWriteRect(grid, i, j, width, height);
-      ScopedPic in, out;
-      if (!CBxPicBufAPI::ReinitHeap(in.pic, read.right - read.left, read.bottom - read.top,
-                                    source.comp, source.bpc) ||
-          !CBxPicBufAPI::ReinitHeap(out.pic, in.pic)) {
-        // Without tile pictures the block is pasted unprocessed.
-        CBxPicBufAPI::CopyRect(destination, source, {write.left, write.top},
-                               {write.left, write.top},
-                               {write.right - write.left, write.bottom - write.top});
-        refused = true;
-        continue;
-      }
-      CBxPicBufAPI::Copy(in.pic, source, read);
-      const uint8_t result = DeblurTile(out.pic, in.pic, effort, workspace);
-      if (result == kDeblurAborted)
-        return kDeblurAborted;
-      if (result != kDeblurDone) {
-        CBxPicBufAPI::Copy(out.pic, in.pic);
-        refused = true;
-      }
-      CBxPicBufAPI::CopyRect(destination, out.pic, {write.left, write.top},
-                             {write.left - read.left, write.top - read.top},
-                             {write.right - write.left, write.bottom - write.top});
+  std::vector<FrameWorkspace> slotWorkspaces(size_t(std::max(concurrency.slots, 1)));
+  auto workspaceOf = [&](int slot) -> FrameWorkspace& {
+    return concurrency.slots == 1 ? lease.Get() : slotWorkspaces[size_t(slot)];
+  };
+
+  std::atomic<bool> refused{false}, aborted{false};
+  auto processTile = [&](int slot, int index) {
+    const int i = index % grid.nx, j = index / grid.nx;
+    const CBxRect<int> read = layout.Read(i, j);
+    const CBxRect<int> own = layout.Own(i, j);
+    const CBxPoint<int> ownAt{own.left, own.top};
+    const CBxSize<int> ownSize{own.right - own.left, own.bottom - own.top};
+    ScopedPic in, out;
+    if (!prepared ||
+        !CBxPicBufAPI::ReinitHeap(in.pic, read.right - read.left, read.bottom - read.top,
+                                  source.comp, source.bpc) ||
+        !CBxPicBufAPI::ReinitHeap(out.pic, in.pic)) {
+      // Without tile pictures the block is pasted unprocessed.
+      CBxPicBufAPI::CopyRect(destination, source, ownAt, ownAt, ownSize);
+      refused = true;
+      return !AbortRequested();
     }
-  }
+    CBxPicBufAPI::Copy(in.pic, source, read);
+    const FrameGeometry geo = layout.Frame(i, j);
+    const FrameShared& shared = sizes.at({geo.nx, geo.ny}).shared;
+    const uint8_t result = DeblurTile(out.pic, in.pic, geo, shared, workspaceOf(slot));
+    if (result == kDeblurAborted) {
+      aborted = true;
+      return false;
+    }
+    if (result != kDeblurDone) {
+      CBxPicBufAPI::Copy(out.pic, in.pic);
+      refused = true;
+    }
+    CBxPicBufAPI::CopyRect(destination, out.pic, ownAt, {own.left - read.left, own.top - read.top},
+                           ownSize);
+    return true;
+  };
+  deferredProgressSteps = 0;
+  ForIndicesInSlots(layout.Tiles(), concurrency, processTile, DeliverDeferredProgress);
+  if (aborted)
+    return kDeblurAborted;
   return refused ? kDeblurRefused : kDeblurDone;
 }

@@ -213,14 +213,15 @@ TEST_F(CliTest, RegionDeblursOnlyThatRectangle) {
 TEST_F(CliTest, InterruptWritesNothingAndKeepsAnExistingFile) {
   const std::string out = dir + "/existing.png";
   std::ofstream(out) << "keep me";
-  // A long run: a motion frame of 2048 x 2048 on one thread.
+  // A long run: a long motion path (a frame of about 1100 x 1100), 21 iterations, one
+  // thread.
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 2);
     execl(kCli.c_str(), "tarnwick-cli", (kSamples + "/astronaut.png").c_str(), out.c_str(),
-          "--motion", "10,10 30,20", "--power", "low", "--threads", "1", nullptr);
+          "--motion", "10,10 300,200", "--power", "high", "--threads", "1", nullptr);
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -64,22 +64,45 @@ TEST(EngineTiling, GridAndRectanglesFollowTheTileRules) {
   EXPECT_EQ(r1.bottom, 800);
 }
 
-TEST(EngineTiling, FrameGeometryPadsToPowersOfTwo) {
-  FrameGeometry f = ComputeFrameGeometry(1500, 1000, false);
-  EXPECT_EQ(f.pad, 200);
-  EXPECT_EQ(f.m, 100);
-  EXPECT_EQ(f.nx, 2048);
-  EXPECT_EQ(f.ny, 2048);
-  f = ComputeFrameGeometry(300, 300, false);
-  EXPECT_EQ(f.nx, 512);
-  f = ComputeFrameGeometry(312, 300, false);  // 512 exactly is not enlarged
-  EXPECT_EQ(f.nx, 512);
-  f = ComputeFrameGeometry(313, 300, false);
-  EXPECT_EQ(f.nx, 1024);
-  f = ComputeFrameGeometry(1800, 300, true);
-  EXPECT_EQ(f.m, 500);
-  EXPECT_EQ(f.nx, 4096);
-  EXPECT_EQ(f.ny, 2048);
+TEST(EngineTiling, FramesTakeTheSmallestLengthsOfFactorsTwoToSeven) {
+  struct Case {
+    int w, h, pad, nx, ny;
+  };
+  const Case cases[] = {
+      {1500, 1000, 200, 1728, 1200},  // 1700 = 2^2 5^2 17; 1200 as it is
+      {1828, 1844, 246, 2100, 2100},
+      {900, 1000, 100, 1000, 1120},
+      // Quickly planned frames keep powers of two unless the other length saves a
+      // quarter: 500 against 512, but 540 against 1024.
+      {300, 300, 200, 512, 512},
+      {312, 312, 200, 512, 512},
+      {300, 300, 238, 540, 540},
+      {824, 824, 200, 1024, 1024},
+      {55, 51, 200, 256, 256},
+      {1, 1, 0, 2, 1},  // the row length is even
+      {1, 10, 1, 2, 12},
+  };
+  for (const Case& c : cases) {
+    const FrameGeometry f = ComputeFrameGeometry(c.w, c.h, c.pad);
+    EXPECT_EQ(f.pad, c.pad);
+    EXPECT_EQ(f.m, c.pad / 2);
+    EXPECT_EQ(f.nx, c.nx) << c.w << " + " << c.pad;
+    EXPECT_EQ(f.ny, c.ny) << c.h << " + " << c.pad;
+  }
+  // Lengths up to 4096: n itself when its only factors are 2, 3, 5 and 7, else the
+  // length for n + 1.
+  auto smooth = [](int v) {
+    for (int f : {2, 3, 5, 7})
+      while (v % f == 0)
+        v /= f;
+    return v == 1;
+  };
+  for (int n = 1; n <= 4096; ++n) {
+    const int v = SmoothLengthAtLeast(n);
+    ASSERT_EQ(v, smooth(n) ? n : SmoothLengthAtLeast(n + 1)) << n;
+    ASSERT_TRUE(smooth(v)) << n;
+    ASSERT_EQ(SmoothLengthAtLeast(n, true) % 2, 0) << n;
+  }
 }
 
 TEST(EngineFrame, ConversionBackClipsAndRounds) {

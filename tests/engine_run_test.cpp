@@ -2,10 +2,13 @@
 // sharp photo blurred with a known PSF comes out measurably closer to the original.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/deblur_run.h"
@@ -152,6 +155,154 @@ TEST_F(EngineRun, AbortedColourRunLeavesTheDestinationUntouched) {
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 100; ++x)
       ASSERT_EQ(destination.At(x, y, 1), 7.0);
+}
+
+// A smooth texture with a little grain, 8 bits.
+void FillTexture(Pic& pic, unsigned grain) {
+  std::mt19937 rng(grain);
+  std::uniform_real_distribution<double> noise(-4.0, 4.0);
+  for (int y = 0; y < pic.p.height; ++y)
+    for (int x = 0; x < pic.p.width; ++x)
+      pic.Set(x, y, 0,
+              std::round(128 + 60 * std::sin(x / 17.0) * std::cos(y / 13.0) +
+                         30 * std::sin(x / 5.3 + y / 7.1) + noise(rng)));
+}
+
+// The picture convolved with the current PSF, its edges extended, in place.
+void BlurWithPsf(Pic& pic) {
+  const int w = pic.p.width, h = pic.p.height;
+  const int nx = SmoothLengthAtLeast(w + 512, true), ny = SmoothLengthAtLeast(h + 512);
+  const FrameLayout l = MakeFrameLayout(nx, ny);
+  FrameArray a(l), k(l);
+  PlacePsf(l, k.get(), deblurParams.psf);
+  const SpectralTransform t = GetSpectralTransform(nx, ny, PlanEffort::kQuick);
+  ForwardFft(t, k.get());
+  for (int y = 0; y < ny; ++y)
+    for (int x = 0; x < nx; ++x)
+      l.Row(a.get(), y)[x] =
+          float(pic.At(std::clamp(x - 256, 0, w - 1), std::clamp(y - 256, 0, h - 1), 0));
+  ForwardFft(t, a.get());
+  MulSpectrum(l, a.get(), k.get());
+  InverseFft(t, a.get());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pic.Set(
+          x, y, 0,
+          std::clamp(std::round(l.Row(a.get(), y + 256)[x + 256] / double(nx) / ny), 0.0, 255.0));
+}
+
+// The whole picture deblurred as one frame, with the pad that a run gives it.
+void DeblurAsOneFrame(Pic& out, const Pic& in) {
+  const RunLayout run = PlanRunLayout(in.p.width, in.p.height, deblurParams);
+  const FrameGeometry geo = ComputeFrameGeometry(in.p.width, in.p.height, run.pad);
+  FrameShared shared;
+  shared.transform = GetSpectralTransform(geo.nx, geo.ny, PlanEffort::kQuick);
+  FrameArray spectrum(shared.transform.layout);
+  PlacePsf(shared.transform.layout, spectrum.get(), deblurParams.psf);
+  shared.psfSum = SumArray(shared.transform.layout, spectrum.get());
+  ForwardFft(shared.transform, spectrum.get());
+  shared.spectrum = spectrum.get();
+  FrameWorkspace workspace;
+  ASSERT_EQ(DeblurTile(out.p, in.p, geo, shared, workspace), kDeblurDone);
+}
+
+TEST_F(EngineRun, TiledMotionRunMatchesAWholeFrameAtTheTileBorders) {
+  // A 150-pixel horizontal path reaches far beyond the design's 75 pixels between a
+  // tile's written part and the edge of what it reads.
+  deblurParams.progress = nullptr;
+  deblurParams.motionMode = true;
+  deblurParams.powerIndex = 1;
+  const PathPoint path[] = {{100, 100, 0}, {250, 100, 0}};
+  ASSERT_EQ(BuildMotionPsf(deblurParams.psf, path, 2, kMotionRunSmoothing), kDeblurDone);
+  const int reach = PsfReach(deblurParams.psf);
+  EXPECT_GT(reach, 75);
+  EXPECT_LT(reach, 100);
+  Pic picture(1600, 120, 1, 8), tiled(1600, 120, 1, 8), whole(1600, 120, 1, 8);
+  FillTexture(picture, 5);
+  BlurWithPsf(picture);
+  ASSERT_EQ(RunDeblur(tiled.p, picture.p), kDeblurDone);
+  DeblurAsOneFrame(whole, picture);
+  // Two tiles of 800 columns; the second one's part starts at column 725. Columns
+  // near the picture's own left and right edges see different margins and are not
+  // compared.
+  double largest = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 400; x < 1200; ++x)
+      largest = std::max(largest, std::fabs(tiled.At(x, y, 0) - whole.At(x, y, 0)));
+  EXPECT_LE(largest, 3.0);
+}
+
+TEST_F(EngineRun, FramesSideBySideGiveTheSequentialResultAndProgressOnTheRunsThread) {
+  // Three tiles, whose read margins overlap their neighbours' written parts. On one
+  // thread the frames run one after another; with three threads and three frames in
+  // flight each frame gets one thread, so both use the same transform plans.
+  struct ThreadRecorder : DeblurProgress {
+    std::thread::id owner = std::this_thread::get_id();
+    int steps = 0, foreign = 0;
+    void SetRange(int) override {}
+    void SetPosition(int) override {}
+    void Step() override {
+      ++steps;
+      foreign += std::this_thread::get_id() != owner;
+    }
+  } progress;
+  deblurParams.progress = &progress;
+  Pic picture(4000, 70, 1, 16), sequential(4000, 70, 1, 16), sideBySide(4000, 70, 1, 16);
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 4000; ++x)
+      picture.Set(x, y, 0, ((x * 131 + y * 71) % 9000) * 7 + 1000);
+  for (bool motion : {false, true}) {
+    deblurParams.motionMode = motion;
+    const PathPoint path[] = {{10, 10, 0}, {40, 22, 0}};
+    if (motion) {
+      ASSERT_EQ(BuildMotionPsf(deblurParams.psf, path, 2, kMotionRunSmoothing), kDeblurDone);
+    }
+    SetEngineThreads(1);
+    ASSERT_EQ(RunDeblur(sequential.p, picture.p), kDeblurDone);
+    SetEngineThreads(3);
+    const RunLayout layout = PlanRunLayout(4000, 70, deblurParams);
+    const TileConcurrency c = ChooseTileConcurrency(layout, 16, uint64_t(1) << 32);
+    EXPECT_EQ(c.slots, 3);
+    EXPECT_EQ(c.threads, 1);
+    progress.steps = progress.foreign = 0;
+    ASSERT_EQ(RunDeblur(sideBySide.p, picture.p), kDeblurDone);
+    EXPECT_EQ(std::memcmp(sequential.p.data, sideBySide.p.data, size_t(picture.p.byteSize)), 0)
+        << (motion ? "motion" : "focus");
+    EXPECT_EQ(progress.steps, 3 * 23);
+    EXPECT_EQ(progress.foreign, 0);
+    // Memory for one frame only: one at a time, with all threads.
+    const TileConcurrency tight = ChooseTileConcurrency(layout, 16, 1);
+    EXPECT_EQ(tight.slots, 1);
+    EXPECT_EQ(tight.threads, 3);
+  }
+  SetEngineThreads(0);
+}
+
+TEST_F(EngineRun, AbortStopsFramesSideBySide) {
+  struct AbortingProgress : DeblurProgress {
+    int steps = 0;
+    void SetRange(int) override {}
+    void SetPosition(int) override {}
+    void Step() override {
+      if (++steps == 5)
+        deblurParams.abortRequested = true;
+    }
+  } progress;
+  deblurParams.progress = &progress;
+  deblurParams.powerIndex = 2;
+  SetEngineThreads(4);
+  SetSpectralPlanPolicy(PlanPolicy::kAlwaysQuick);  // no measuring in a test
+  Pic picture(4000, 3100, 1, 8), out(4000, 3100, 1, 8);
+  FillTexture(picture, 3);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunDeblur(out.p, picture.p), kDeblurAborted);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  SetEngineThreads(0);
+  SetSpectralPlanPolicy(PlanPolicy::kAsAsked);
+  // Nine frames of 65 steps: the run stops long before their end.
+  EXPECT_LT(progress.steps, 9 * 65 / 2);
+  EXPECT_LT(seconds, 30.0);  // a loose bound against a hang, not a speed figure
 }
 
 // ---- End to end ------------------------------------------------------------------------
