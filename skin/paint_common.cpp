@@ -381,9 +381,13 @@ void PaintToolbar(SkinPaint& paint) {
 }
 
 void PaintStatusBar(SkinPaint& paint) {
-  HDC dc = SkinTargetDc(paint);
+  HDC target = SkinTargetDc(paint);
   RECT client;
   GetClientRect(paint.window, &client);
+  // Drawn off-screen like every other painter, so that the text does not blink while
+  // the window is resized; the pixels are those of drawing straight on the target.
+  OffscreenDraw off(target, client.right, client.bottom);
+  HDC dc = off.ok() ? off.dc() : target;
   FillRect(dc, &client, SkinBrush(kColourFace));
   const RECT top{0, 0, client.right, 1};
   FillRect(dc, &top, SkinBrush(kColourHighlight));
@@ -398,4 +402,5 @@ void PaintStatusBar(SkinPaint& paint) {
     DrawTextW(dc, text, -1, &r, 0);
     SetBkMode(dc, oldMode);
   }
+  off.Copy(target, 0, 0, client.right, client.bottom, 0, 0);
 }

@@ -198,7 +198,8 @@ bool PaintStatic(SkinPaint& paint) {
       }
     }
   }
-  // The bitmap's origin is the window's corner: the client area starts inside the border.
+  // The bitmap's origin is one pixel outside the client area (two with a client edge),
+  // where a bordered static's window begins.
   if (clientEdge)
     off.Copy(target, -2, -2, W, H, 0, 0);
   else
