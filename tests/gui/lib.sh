@@ -107,6 +107,8 @@ trap stop_tarnwick EXIT
 #   probe layout                  "client W H toolbar B docker L"
 #   probe rect WINDOW [ID]        screen rectangle "L T R B" of WINDOW or its control ID;
 #                                 "probe rect client": the main window's client area
+#   probe style WINDOW [ID]       "style S exstyle E userdata U" (hex) of WINDOW or its control ID
+#   probe focus                   "id=N class=C text=T" of the window with the keyboard focus
 # WINDOW: main, panel (the docked deblur panel), title:TEXT (exact title) or 0xHANDLE.
 # Exit status 1 when the window or control does not exist.
 # Run like the program, through its .so (Wine given the launcher script returns

@@ -17,6 +17,10 @@
 //   tarnwick-probe.exe rect WINDOW [ID]         screen rectangle "L T R B" of WINDOW or of
 //                                               its control ID; "rect client" is the main
 //                                               window's client area
+//   tarnwick-probe.exe style WINDOW [ID]        "style S exstyle E userdata U" (hex) of
+//                                               WINDOW or of its control ID
+//   tarnwick-probe.exe focus                    "id=N class=C text=T" of the window that
+//                                               has the keyboard focus in Tarnwick
 //
 // ID: a control id, looked for among the children first, then at any depth (the
 // controls of a file dialog's template lie in a child dialog).
@@ -243,6 +247,32 @@ int Run(int argc, WCHAR** argv) {
         return 1;
     }
     wsprintfW(text, L"%d %d %d %d", r.left, r.top, r.right, r.bottom);
+    Line(text);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"style") && argc > 2) {
+    HWND window = ParseWindow(argv[2]);
+    if (window && argc > 3)
+      window = ControlOf(window, ParseNumber(argv[3]));
+    if (!window)
+      return 1;
+    wsprintfW(text, L"style %08x exstyle %08x userdata %x",
+              DWORD(GetWindowLongW(window, GWL_STYLE)), DWORD(GetWindowLongW(window, GWL_EXSTYLE)),
+              DWORD(GetWindowLongPtrW(window, GWLP_USERDATA)));
+    Line(text);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"focus")) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    if (!MainWindow() ||
+        !GetGUIThreadInfo(GetWindowThreadProcessId(MainWindow(), nullptr), &info) ||
+        !info.hwndFocus)
+      return 1;
+    WCHAR className[64] = {}, caption[256] = {};
+    GetClassNameW(info.hwndFocus, className, 64);
+    GetWindowTextW(info.hwndFocus, caption, 256);
+    wsprintfW(text, L"id=%d class=%s text=%s", GetDlgCtrlID(info.hwndFocus), className, caption);
     Line(text);
     return 0;
   }
