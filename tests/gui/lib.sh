@@ -7,7 +7,9 @@
 set -euo pipefail
 BIN_DIR=$1
 ARTIFACTS=$2
-PROGRAM=$(realpath -m "${3:-$BIN_DIR/tarnwick.exe.so}")
+# Without PROGRAM, the program is looked for in BIN_DIR when it starts, so a test that
+# points BIN_DIR at a copy of the program starts the copy.
+PROGRAM=${3:+$(realpath -m "$3")}
 mkdir -p "$ARTIFACTS"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
@@ -34,7 +36,9 @@ screenshot() {
 # .so itself: given the launcher script, Wine hands it to the shell as a detached Unix
 # process and returns at once, so the recorded pid would not be the program's.
 start_tarnwick() {
-  (cd "$(dirname "$PROGRAM")" && exec wine "$PROGRAM" "$@") >"$ARTIFACTS/tarnwick.log" 2>&1 &
+  local program
+  program=$(realpath -m "${PROGRAM:-$BIN_DIR/tarnwick.exe.so}")
+  (cd "$(dirname "$program")" && exec wine "$program" "$@") >"$ARTIFACTS/tarnwick.log" 2>&1 &
   tarnwick_pid=$!
 }
 
