@@ -28,6 +28,15 @@ open_options() {
   wait_window '^Options$' 30 >/dev/null
 }
 
+# A copy of the program, so that the language chosen here goes to a scratch
+# localisation file and not to the one the other tests use.
+copy=$ARTIFACTS/bin
+rm -rf "$copy"
+mkdir -p "$copy"
+cp "$BIN_DIR"/tarnwick.exe "$BIN_DIR"/tarnwick.exe.so "$BIN_DIR"/Tarnwick_loc.ini \
+  "$BIN_DIR"/tarnwick-probe.exe "$BIN_DIR"/tarnwick-probe.exe.so "$copy"/
+BIN_DIR=$copy
+
 start_tarnwick_fresh >/dev/null || fail "no main window"
 
 # Options: both buttons are converted. Escape with the focus on a button closes the
