@@ -77,7 +77,8 @@ const char* CliUsage() {
          "and colour profile are carried over.\n"
          "\n"
          "  --focus LEVEL        out-of-focus correction, level of detail 1..50\n"
-         "                       (default: this mode, level 12)\n"
+         "                       (default: this mode, level 12); --focus auto chooses\n"
+         "                       the level from the picture\n"
          "  --motion \"X,Y X,Y ...\"  motion correction along these picture points\n"
          "                       (at least two)\n"
          "  --psf FILE           use this picture as the PSF, as \"Import my own PSF\" does\n"
@@ -88,6 +89,12 @@ const char* CliUsage() {
          "  --region X,Y,W,H     deblur only this rectangle, as the preview does; the\n"
          "                       rest is copied\n"
          "  --threads N          worker threads (default: all cores)\n"
+         "  --auto               choose from the picture every setting not given here\n"
+         "                       (the level, method, power and noise; with --motion or\n"
+         "                       --psf the method, power and noise), looking at the\n"
+         "                       --region or else a central 300 x 300 region; the\n"
+         "                       choice is printed on standard error as\n"
+         "                       \"tarnwick-cli: chose --focus N --method M ...\"\n"
          "  --quiet              no progress bar\n"
          "  --help, --version\n"
          "\n"
@@ -146,15 +153,21 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& o) {
       if (hasValue)
         return noValue();
       o.quiet = true;
+    } else if (arg == "--auto") {
+      if (hasValue)
+        return noValue();
+      o.autoAll = true;
     } else if (arg == "--focus" || arg == "--motion" || arg == "--psf" || arg == "--method" ||
                arg == "--power" || arg == "--noise" || arg == "--quality" || arg == "--region" ||
                arg == "--threads") {
       if (!takeValue(&v))
         return "option " + arg + " needs a value";
       if (arg == "--focus") {
-        if (!ParseInt(v, 1, 50, &o.focusLevel))
-          return "--focus takes a level of detail from 1 to 50, not '" + v + "'";
+        o.autoLevel = v == "auto";
+        if (!o.autoLevel && !ParseInt(v, 1, 50, &o.focusLevel))
+          return "--focus takes a level of detail from 1 to 50 or auto, not '" + v + "'";
         focusGiven = true;
+        o.focusGiven = !o.autoLevel;
       } else if (arg == "--motion") {
         if (!ParsePath(v, &o.path))
           return "--motion takes picture points as \"X,Y X,Y ...\", not '" + v + "'";
@@ -169,12 +182,15 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& o) {
       } else if (arg == "--method") {
         if (!ParseChoice(v, kMethods, &o.method) || v.empty())
           return "--method is progressive or smoothing, not '" + v + "'";
+        o.methodGiven = true;
       } else if (arg == "--power") {
         if (!ParseChoice(v, kPowers, &o.powerIndex))
           return "--power is low, medium or high, not '" + v + "'";
+        o.powerGiven = true;
       } else if (arg == "--noise") {
         if (!ParseChoice(v, kNoises, &o.noiseIndex))
           return "--noise is clear, medium or noisy, not '" + v + "'";
+        o.noiseGiven = true;
       } else if (arg == "--quality") {
         if (!ParseInt(v, 10, 100, &o.quality))
           return "--quality takes a JPEG quality from 10 to 100, not '" + v + "'";

@@ -20,6 +20,10 @@ struct CliOptions {
   int regionX = 0, regionY = 0, regionW = 0, regionH = 0;
   int threads = 0;  // 0: all cores
   bool quiet = false;
+  // --auto: choose every setting that the command line does not fix; --focus auto:
+  // choose the level only. The *Given flags say what the command line fixed.
+  bool autoAll = false, autoLevel = false;
+  bool focusGiven = false, methodGiven = false, powerGiven = false, noiseGiven = false;
   bool help = false, version = false;
 };
 

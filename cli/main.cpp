@@ -13,6 +13,7 @@
 #include "engine/deblur_params.h"
 #include "engine/deblur_run.h"
 #include "engine/psf.h"
+#include "engine/suggest.h"
 #include "picture/image_io.h"
 #include "picture/picbuf.h"
 
@@ -112,6 +113,44 @@ int BuildPsf(const CliOptions& o) {
   return kExitWritten;
 }
 
+// --auto and --focus auto: chooses the settings that the command line left open from
+// the picture (the region, or a central one) and prints what it chose, also under
+// --quiet. `psf` is the built motion or imported PSF, null out of focus.
+bool ChooseSettings(CliOptions& o, const SBxPicBuf& source, const SBxPicBuf* psf) {
+  static const char* const kMethods[] = {"progressive", "smoothing"};
+  static const char* const kPowers[] = {"low", "medium", "high"};
+  static const char* const kNoises[] = {"clear", "medium", "noisy"};
+  const bool focus = o.mode == CliOptions::Mode::kFocus;
+  SuggestRequest request;
+  request.psf = focus ? nullptr : psf;
+  request.chooseLevel = focus && (o.autoLevel || (o.autoAll && !o.focusGiven));
+  request.fixedLevel = o.focusLevel;
+  request.chooseSettings = o.autoAll;
+  Suggestion s;
+  s.method = o.method;
+  s.powerIndex = o.powerIndex;
+  s.noiseIndex = o.noiseIndex;
+  CBxRect<int> region{0, 0, 0, 0};
+  if (o.hasRegion)
+    region = {o.regionX, o.regionY, o.regionX + o.regionW, o.regionY + o.regionH};
+  if (SuggestSettings(source, region, request, s) != kDeblurDone)
+    return false;
+  if (focus)
+    o.focusLevel = s.level;
+  if (o.autoAll) {
+    if (!o.methodGiven)
+      o.method = s.method;
+    if (!o.powerGiven)
+      o.powerIndex = s.powerIndex;
+    if (!o.noiseGiven)
+      o.noiseIndex = s.noiseIndex;
+  }
+  const std::string level = focus ? "--focus " + std::to_string(o.focusLevel) + " " : "";
+  std::fprintf(stderr, "tarnwick-cli: chose %s--method %s --power %s --noise %s\n", level.c_str(),
+               kMethods[o.method], kPowers[o.powerIndex], kNoises[o.noiseIndex]);
+  return true;
+}
+
 // Deblurs the whole picture, or only the region (the rest copied), into `result`.
 uint8_t Deblur(const CliOptions& o, const SBxPicBuf& source, SBxPicBuf& result) {
   if (!CBxPicBufAPI::ReinitHeap(result, source))
@@ -131,7 +170,7 @@ uint8_t Deblur(const CliOptions& o, const SBxPicBuf& source, SBxPicBuf& result) 
   return code;
 }
 
-int Run(const CliOptions& o) {
+int Run(CliOptions o) {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
   const int format = FormatFromFileName(o.output);
@@ -159,13 +198,19 @@ int Run(const CliOptions& o) {
       return Fail(kExitUsage, "--region must be at least 50 x 50 pixels");
   }
 
+  deblurParams.motionMode = o.mode == CliOptions::Mode::kMotion;
+  deblurParams.ownPsf = false;
+  const bool choose = o.autoAll || o.autoLevel;
+  const bool focus = o.mode == CliOptions::Mode::kFocus;
+  if (choose && focus && !ChooseSettings(o, source.p, nullptr))
+    return Fail(kExitOther, "out of memory while choosing the settings");
+  if (const int psf = BuildPsf(o); psf != kExitWritten)
+    return psf;
+  if (choose && !focus && !ChooseSettings(o, source.p, &deblurParams.psf))
+    return Fail(kExitOther, "out of memory while choosing the settings");
   deblurParams.method = o.method;
   deblurParams.powerIndex = o.powerIndex;
   deblurParams.noiseIndex = o.noiseIndex;
-  deblurParams.motionMode = o.mode == CliOptions::Mode::kMotion;
-  deblurParams.ownPsf = false;
-  if (const int psf = BuildPsf(o); psf != kExitWritten)
-    return psf;
   deblurParams.ownPsf = o.mode == CliOptions::Mode::kOwnPsf;
 
   SetEngineThreads(o.threads);

@@ -110,7 +110,7 @@ constexpr int kSpectrumSide = 512;
 constexpr int kBins = 28;
 constexpr double kLowFrequency = 0.02;  // cycles per pixel
 constexpr double kHighFrequency = 0.5;
-constexpr double kMinBeta = 1.5, kMaxBeta = 3.2;
+constexpr double kMinBeta = 1.8, kMaxBeta = 2.8;
 constexpr double kFitTolerance = 0.1;
 
 int BinOf(double f) {
@@ -180,7 +180,7 @@ int LevelFromSpectrum(const SBxPicBuf& grey, double sigma) {
   const double floor = (sigma * sigma + 1.0 / 12.0) * windowEnergy;
   std::vector<int> used;
   for (int b = 0; b < kBins; ++b) {
-    if (power[b] > 4 * floor)
+    if (power[b] > 3 * floor)
       used.push_back(b);
   }
   if (used.size() < 5)
@@ -208,7 +208,7 @@ int LevelFromSpectrum(const SBxPicBuf& grey, double sigma) {
       sxz += logF[b] * z;
       n += 1;
     }
-    // Natural scenes fall off with beta between about 1.5 and 3.2; a fit outside that
+    // Natural scenes fall off with beta between about 1.8 and 2.8; a fit outside that
     // range is held at its end, so that a wrong PSF cannot be made up for by an
     // implausible scene.
     const double slope =
@@ -305,11 +305,11 @@ void ChooseSettings(int level, double sigma8, Suggestion& s) {
     int method, power, noise;
   };
   static const Step kSteps[] = {
-      {6.0, 0, 2, 1},  // Progressive, High
-      {4.0, 1, 2, 0},  // Smoothing, High, Clear
-      {2.5, 1, 1, 1},  // Smoothing, Medium, Medium
-      {1.5, 1, 0, 1},  // Smoothing, Low, Medium
-      {0.0, 1, 0, 2},  // Smoothing, Low, Noisy
+      {8.0, 0, 2, 1},   // Progressive, High
+      {6.0, 0, 1, 1},   // Progressive, Medium
+      {1.5, 1, 2, 0},   // Smoothing, High, Clear
+      {0.75, 1, 0, 1},  // Smoothing, Low, Medium
+      {0.0, 1, 0, 2},   // Smoothing, Low, Noisy
   };
   for (const Step& step : kSteps) {
     if (strength >= step.from) {

@@ -16,9 +16,9 @@
 //    the windowed region, P(f) in squared sample levels per frequency (f in cycles
 //    per pixel, 0.02 to 0.5, 28 logarithmic bands), is modelled as
 //        P(f) = A f^-beta |K_level(f)|^2 + N,
-//    a natural scene's power law (beta held between 1.5 and 3.2) seen through the
+//    a natural scene's power law (beta held between 1.8 and 2.8) seen through the
 //    level's PSF K, over the white noise floor N = (sigma^2 + 1/12) x window energy.
-//    Only bands that stand at least four times above N take part. For each level, A
+//    Only bands that stand at least three times above N take part. For each level, A
 //    and beta are fitted by least squares of log(P - N) - log|K|^2 against log f; the
 //    error E is the sum of squared residuals in natural-log units (dimensionless).
 //    The level with the smallest E explains how the picture's detail falls off; as a
@@ -30,8 +30,8 @@
 //        s = level / (1 + sigma8)
 //    of the blur's strength (the level, or for a motion or imported PSF the defocus
 //    level of the same root-mean-square spread) to the noise sigma8 in levels out of
-//    255: s >= 6 Progressive High; 4 <= s < 6 Smoothing High Clear; 2.5 <= s < 4
-//    Smoothing Medium Medium; 1.5 <= s < 2.5 Smoothing Low Medium; below, Smoothing Low
+//    255: s >= 8 Progressive High; 6 <= s < 8 Progressive Medium; 1.5 <= s < 6
+//    Smoothing High Clear; 0.75 <= s < 1.5 Smoothing Low Medium; below, Smoothing Low
 //    Noisy.
 //
 // Everything works on the region only (a 512 x 512 transform per level): the time
