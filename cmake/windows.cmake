@@ -30,8 +30,41 @@ target_link_libraries(tarnwick_core PUBLIC
 # One executable image each, with no MinGW runtime DLLs to ship.
 set(STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
 
+# The programs' manifests declare UTF-8 as their code page (Windows 10 1903 and later,
+# and Wine), so that the C library's narrow file functions, which the portable core
+# uses with UTF-8 paths, and the command line's arguments handle every file name.
+# tarnwick.exe's is the resources' manifest with that setting added; windres finds it
+# in the build folder before resources/ (it is run there, with resources/ as an
+# include folder).
+set(UTF8_SETTING [=[
+  <application xmlns="urn:schemas-microsoft-com:asm.v3">
+    <windowsSettings>
+      <activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>
+    </windowsSettings>
+  </application>
+</assembly>]=])
+set(MANIFEST_DIR ${CMAKE_BINARY_DIR}/manifests)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/resources/tarnwick.manifest)
+file(READ ${CMAKE_SOURCE_DIR}/resources/tarnwick.manifest GUI_MANIFEST)
+string(REPLACE "</assembly>" "${UTF8_SETTING}" GUI_MANIFEST "${GUI_MANIFEST}")
+file(WRITE ${MANIFEST_DIR}/tarnwick.manifest "${GUI_MANIFEST}")
+file(WRITE ${MANIFEST_DIR}/tarnwick-cli.manifest
+     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+     "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n"
+     "  <assemblyIdentity type=\"win32\" name=\"Tarnwick.Cli\" version=\"2.2.0.0\" "
+     "processorArchitecture=\"*\"/>\n${UTF8_SETTING}\n")
+file(WRITE ${MANIFEST_DIR}/tarnwick-cli.rc "1 24 \"tarnwick-cli.manifest\"\n")
+
 file(GLOB CLI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cli/*.cpp)
-add_executable(tarnwick-cli ${CLI_SOURCES})
+set(CLI_RES ${CMAKE_BINARY_DIR}/tarnwick-cli.res.o)
+add_custom_command(OUTPUT ${CLI_RES}
+  COMMAND ${CMAKE_RC_COMPILER} -O coff -o ${CLI_RES} tarnwick-cli.rc
+  WORKING_DIRECTORY ${MANIFEST_DIR}
+  DEPENDS ${MANIFEST_DIR}/tarnwick-cli.rc ${MANIFEST_DIR}/tarnwick-cli.manifest
+  COMMENT "windres tarnwick-cli.rc")
+set_source_files_properties(${CLI_RES} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+add_executable(tarnwick-cli ${CLI_SOURCES} ${CLI_RES})
 target_link_libraries(tarnwick-cli PRIVATE tarnwick_core)
 target_compile_options(tarnwick-cli PRIVATE -Wall -Wextra)
 target_link_options(tarnwick-cli PRIVATE ${STATIC_RUNTIME} -mconsole)
@@ -46,8 +79,8 @@ foreach(rc ${RC_FILES})
   add_custom_command(OUTPUT ${res}
     COMMAND ${CMAKE_RC_COMPILER} -I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_SOURCE_DIR}
             -O coff -o ${res} ${rc}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/resources
-    DEPENDS ${rc} ${RC_DEPENDS}
+    WORKING_DIRECTORY ${MANIFEST_DIR}
+    DEPENDS ${rc} ${RC_DEPENDS} ${MANIFEST_DIR}/tarnwick.manifest
     COMMENT "windres ${name}.rc")
   set_source_files_properties(${res} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   list(APPEND RES_FILES ${res})

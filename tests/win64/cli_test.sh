@@ -2,7 +2,7 @@
 # The native Windows tarnwick-cli.exe under Wine: it deblurs a photo in each picture
 # format of the package (PNG, 16-bit TIFF, JPEG, BMP), its results match those of the
 # Linux tarnwick-cli on the same input and options, a BMP with a V5 info header (as
-# most programs write them) loads, and its exit codes for a missing input and a bad
+# most programs write them) loads, non-ASCII file names work, and its exit codes for a missing input and a bad
 # option are the documented ones.
 # Usage: cli_test.sh NATIVE_BIN_DIR WIN64_BIN_DIR ARTIFACTS
 set -euo pipefail
@@ -71,6 +71,17 @@ convert "$out/blurred.png" "BMP:$out/v5.bmp"
 status=0
 run_pe "$out/v5.bmp" "$out/v5-pe.png" --focus 20 --quiet || status=$?
 [ $status = 0 ] || fail "V5 BMP: exit status $status"
+
+# File names outside every single-byte code page, and an output that exists already
+# (replaced, which rename alone does not do on Windows).
+mkdir -p "$out/写真"
+cp "$out/blurred.png" "$out/写真/ぼけ.png"
+echo "an older file" >"$out/写真/結果.png"
+status=0
+run_pe "$out/写真/ぼけ.png" "$out/写真/結果.png" --focus 20 --quiet || status=$?
+[ $status = 0 ] || fail "non-ASCII names: exit status $status"
+[ "$(identify -format '%wx%h' "$out/写真/結果.png" 2>/dev/null)" = 320x240 ] ||
+  fail "non-ASCII names: the existing output was not replaced by the result"
 
 # Documented exit statuses: 3 the input cannot be read, 2 bad usage.
 errors=(
