@@ -1,16 +1,21 @@
-// Deblur engine benchmark on a 4000 x 3000 colour photo: full runs out of focus
+// Deblur engine benchmark on a colour photo: by default a 4896 x 2736 (13.4-megapixel)
+// crop from the middle of the sample photo, at its own scale. Full runs out of focus
 // (level 12, "Progressive" at each power, "Smoothing" at medium power and noise), a
 // motion run along a 20-pixel curved path, and 300 x 300 previews in both corrections.
 //
 // For every case it prints the wall time (median of several runs), the peak memory
 // the run added, and the FFT floor: the time of the bare forward and inverse
-// transforms that the run needs (one PSF transform and four per iteration for every
-// frame), with the same plans and thread count, measured right after each run in the
-// same process. The ratio run / floor says how much the rest of the engine costs.
+// transforms that the run needs (four per iteration for every frame, one PSF
+// transform per frame size), with the same plans, thread shares and frames side by
+// side, measured right after each run in the same process. The ratio run / floor says
+// how much the rest of the engine costs.
 //
 // Usage: bench_engine [PHOTO] [--runs N] [--single-runs N] [--only all|one] [--previews]
-// [--measured|--quick]
-//                     [--cases N]
+//                     [--measured|--quick] [--cases N] [--headline] [--threads LIST]
+//                     [--wisdom FILE]
+//   --headline      only focus Medium and motion Medium, with their ratio
+//   --threads LIST  thread counts to run, for instance 0,2,1 (0: all cores)
+//   --wisdom FILE   measured plans are read from and kept in FILE
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -203,6 +208,10 @@ void SetCase(int method, int power, int noise, bool motion) {
   }
 }
 
+bool headline = false;
+bool previewsDone = false;
+std::string wisdomFile;
+
 void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int runs, bool fullRuns) {
   SetEngineThreads(threads);
   std::printf("\n%d thread%s\n", EngineThreads(), EngineThreads() == 1 ? "" : "s");
@@ -219,15 +228,31 @@ void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int ru
       {"motion 20 px, Progressive, Medium", 0, 1, 1, true},
   };
   int done = 0;
+  double focusMs = 0;
   for (const Case& c : cases) {
     if (!fullRuns || done++ == caseLimit)
       break;
+    const bool headlineCase = c.power == 1 && c.method == 0;
+    if (headline && !headlineCase)
+      continue;
     SetCase(c.method, c.power, c.noise, c.motion);
     const double planMs = PrepareTransforms(photo.width, photo.height);
     if (planMs > 1)
-      std::printf("  (planning for the next case: %.0f ms, once per process)\n", planMs);
-    PrintRow(c.name, TimeRuns(photo, result, runs), runs);
+      std::printf(
+          "  (measuring plans for the next case: %.0f ms, once per machine and thread count)\n",
+          planMs);
+    if (!wisdomFile.empty())
+      SaveEngineWisdom(wisdomFile.c_str());
+    const Figures f = TimeRuns(photo, result, runs);
+    PrintRow(c.name, f, runs);
+    if (headlineCase && !c.motion)
+      focusMs = f.wallMs;
+    if (headlineCase && c.motion && focusMs > 0)
+      std::printf("  motion / focus (Medium): %.2f\n", f.wallMs / focusMs);
   }
+  if (previewsDone)
+    return;
+  previewsDone = true;
 
   // Previews: a 300 x 300 region, as the panel deblurs it on the interface thread. The
   // first call in a process includes making the plans for its frame size.
@@ -280,6 +305,7 @@ int main(int argc, char** argv) {
   std::string path = DefaultPhoto();
   int runs = 3, singleRuns = 1;
   std::string only = "both";
+  std::string threadList;
   bool fullRuns = true;
   const char* measuredNote = " (plans as the engine chooses them)";
   for (int i = 1; i < argc; ++i) {
@@ -300,6 +326,12 @@ int main(int argc, char** argv) {
       fullRuns = false;
     } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
+    } else if (a == "--headline") {
+      headline = true;
+    } else if (a == "--threads" && i + 1 < argc) {
+      threadList = argv[++i];
+    } else if (a == "--wisdom" && i + 1 < argc) {
+      wisdomFile = argv[++i];
     } else {
       path = a;
     }
@@ -309,22 +341,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_engine: cannot read the colour photo %s\n", path.c_str());
     return 1;
   }
-  // 4000 x 3000 from the middle of the photo, scaled to 3000 rows.
-  CBxPicBufAPI::ReinitHeap(photo.p, 4000, 3000, 3, 8);
-  CBxPicBufAPI::Zero(photo.p);
-  const double scale = 3000.0 / loaded.p.height;
-  CBxPicMap map;
-  map.Compute(0, 0, (loaded.p.width - 4000 / scale) / 2, 0, 0, scale);
-  CBxPicBufAPI::TransformBilinearFast(photo.p, loaded.p, map);
+  // 4896 x 2736 (13.4 megapixels) from the middle of the photo, at its own scale (the
+  // whole photo when it is smaller).
+  const int cropW = std::min(4896, loaded.p.width), cropH = std::min(2736, loaded.p.height);
+  CBxPicBufAPI::ReinitHeap(photo.p, cropW, cropH, 3, 8);
+  const int left = (loaded.p.width - cropW) / 2, top = (loaded.p.height - cropH) / 2;
+  CBxPicBufAPI::Copy(photo.p, loaded.p, CBxRect<int>{left, top, left + cropW, top + cropH});
   CBxPicBufAPI::DoneHeap(loaded.p);
   CBxPicBufAPI::ReinitHeap(result.p, photo.p);
   std::printf("bench_engine: %d x %d colour photo from %s; pictures %.0f MiB (source + result)\n",
               photo.p.width, photo.p.height, path.c_str(), 2 * photo.p.byteSize / 1048576.0);
   std::printf("peak: resident memory the run added over the pictures (median)\n");
   std::printf("transform plans:%s\n", measuredNote);
-  if (only != "one")
-    BenchThreads(0, photo.p, result.p, runs, fullRuns);
-  if (only != "all")
-    BenchThreads(1, photo.p, result.p, singleRuns, fullRuns);
+  if (!wisdomFile.empty())
+    LoadEngineWisdom(wisdomFile.c_str());
+  if (!threadList.empty()) {
+    size_t at = 0;
+    while (at <= threadList.size()) {
+      const size_t comma = std::min(threadList.find(',', at), threadList.size());
+      const int threads = std::atoi(threadList.substr(at, comma - at).c_str());
+      BenchThreads(threads, photo.p, result.p, runs, fullRuns);
+      at = comma + 1;
+    }
+  } else {
+    if (only != "one")
+      BenchThreads(0, photo.p, result.p, runs, fullRuns);
+    if (only != "all")
+      BenchThreads(1, photo.p, result.p, singleRuns, fullRuns);
+  }
+  if (!wisdomFile.empty())
+    SaveEngineWisdom(wisdomFile.c_str());
   return 0;
 }
