@@ -59,3 +59,21 @@ set_target_properties(tarnwick-probe PROPERTIES OUTPUT_NAME tarnwick-probe.exe S
 target_compile_definitions(tarnwick-probe PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
 target_link_options(tarnwick-probe PRIVATE -municode -mconsole)
 target_link_libraries(tarnwick-probe PRIVATE -luser32 -lcomctl32 -lshlwapi -lkernel32)
+
+# The skin's hooks and window procedure checked on real windows by a Winelib program of
+# their own (run by tests/gui/skin_hooks_test.sh).
+file(GLOB SKIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/skin/*.cpp)
+add_executable(tarnwick-skin-harness ${CMAKE_SOURCE_DIR}/tests/skin_harness/skin_harness.cpp
+               ${SKIN_SOURCES} ${CMAKE_SOURCE_DIR}/shell/resource_images.cpp
+               ${CMAKE_SOURCE_DIR}/shell/image_rules.cpp ${RES_FILES})
+set_target_properties(tarnwick-skin-harness PROPERTIES OUTPUT_NAME tarnwick-skin-harness.exe
+                      SUFFIX "")
+target_include_directories(tarnwick-skin-harness PRIVATE ${CMAKE_SOURCE_DIR}
+                           ${CMAKE_SOURCE_DIR}/resources)
+target_compile_definitions(tarnwick-skin-harness PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN
+                           NOMINMAX)
+target_compile_options(tarnwick-skin-harness PRIVATE -Wall)
+target_link_options(tarnwick-skin-harness PRIVATE -municode -mconsole)
+target_link_libraries(tarnwick-skin-harness PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE_LIB}
+                      -ltbb -lfftw3f_threads -lfftw3f -lpthread -luser32 -lgdi32 -lcomctl32
+                      -lgdiplus -lole32 -luuid -lkernel32)
