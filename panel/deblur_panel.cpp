@@ -131,6 +131,7 @@ BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
   SetItemText(IDC_POWER_LABEL, 85);
   SetItemText(IDC_NOISE_LABEL, 86);
   SetItemText(IDC_IMPORT_PSF, 87);
+  SetItemText(IDC_SUGGEST, 96);
   EnablePanelItem(IDC_DROP_PSF, false);
 
   HWND slider = PanelItem(IDC_DETAIL_SLIDER);
@@ -332,6 +333,9 @@ INT_PTR OnCommand(WPARAM wParam) {
     case IDC_DROP_PSF:
       OnDropPsf();
       return TRUE;
+    case IDC_SUGGEST:
+      OnSuggest();
+      return TRUE;
     case IDC_ABORT:
       OnAbort();
       return TRUE;
@@ -365,6 +369,7 @@ void EnableSetupControls(bool enable) {
   bool own = deblurParams.ownPsf;
   EnableLevelControls(enable && !own);
   EnablePanelItem(IDC_PREVIEW, enable);
+  EnablePanelItem(IDC_SUGGEST, enable);
   EnablePanelItem(IDC_IMPORT_PSF, enable && !own);
   EnablePanelItem(IDC_DROP_PSF, enable && own);
   EnableWindow(MethodLabel(), enable);

@@ -70,6 +70,11 @@ void OnRunStopped(uint8_t resultCode);
 // Hover and drag of the preview region at client point (x, y) for mouse event `event`.
 void HandleRegionMouse(int event, int x, int y);
 
+// --- suggest_button.cpp ---
+// "Suggest": the level and the lists from the settings suggested for the picture
+// (the preview region, or a central one), then one preview.
+void OnSuggest();
+
 // --- motion_path.cpp ---
 // The cursor notification dispatch (WM_SETCURSOR, forwarded by MainWindow or the
 // panel's own): path editing and the preview region.

@@ -58,6 +58,7 @@
 #define IDC_PROGRESS 1079
 #define IDC_ABORT 1080
 #define IDC_MEMORY_WARNING 1096
+#define IDC_SUGGEST 1097
 
 // Controls of the Options dialog (158).
 #define IDC_LANGUAGE_LABEL 1083

@@ -99,6 +99,7 @@ const DefaultText kDefaults[] = {
      u"The picture was saved, but the metadata and colour profile of the opened file could "
      u"not be copied into it."},
     {94, u"The picture cannot be saved: it has no samples or an unsupported layout."},
+    {96, u"Suggest"},
 };
 
 }  // namespace
