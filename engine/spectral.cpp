@@ -36,6 +36,7 @@ std::unique_ptr<tbb::global_control> threadLimit;
 double planningMs = 0;
 PlanPolicy planPolicy = PlanPolicy::kAsAsked;
 bool wisdomChanged = false;  // plans measured since the last export
+constexpr double kMeasureSecondsPerPlan = 1.5;
 
 struct PlanPair {
   fftwf_plan forward = nullptr;
@@ -244,7 +245,12 @@ PlanPair PlanWithWisdom(float* scratch,
     *pairMeasured = pair.forward != nullptr;
   }
   if (!pair.forward) {
+    // A measurement is bounded in time: on a loaded machine measuring a large frame
+    // size on many threads could otherwise take tens of seconds.
+    if (measured)
+      fftwf_set_timelimit(kMeasureSecondsPerPlan);
     pair = CompletePair(make(scratch, measured ? FFTW_MEASURE : FFTW_ESTIMATE));
+    fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
     if (measured)
       wisdomChanged = true;
   }
@@ -330,6 +336,9 @@ bool ExportSpectralWisdom(const std::string& path) {
   // Written beside the target and renamed into place, so that a reader never sees a
   // half-written file, even with several processes at work.
   const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+  // Another process may have added plans to the file since it was read: merge them in
+  // first, so that neither process's measurements are lost.
+  fftwf_import_wisdom_from_filename(path.c_str());
   if (!fftwf_export_wisdom_to_filename(temporary.c_str())) {
     std::remove(temporary.c_str());
     return false;
