@@ -120,9 +120,11 @@ bool NeedsSkinNotExcluded(const SkinWindowFacts& f, SkinMessageFamily family) {
         return true;
       if (c == SkinClass::Static)
         return StaticNeedsPaint(f);
-      return IsAnyOf(
-          c, {SkinClass::ComboBox, SkinClass::ScrollBar, SkinClass::Header, SkinClass::ListView,
-              SkinClass::Tab, SkinClass::Trackbar, SkinClass::Toolbar, SkinClass::StatusBar});
+      // Menu windows: some systems (Wine) draw a popup menu's border inside its client
+      // area when it paints, over the skin's non-client frame, which is then drawn again.
+      return IsAnyOf(c, {SkinClass::ComboBox, SkinClass::ScrollBar, SkinClass::Header,
+                         SkinClass::ListView, SkinClass::Tab, SkinClass::Trackbar,
+                         SkinClass::Toolbar, SkinClass::StatusBar, SkinClass::Menu});
     case SkinMessageFamily::EraseBackground:
       if (c == SkinClass::Button)
         return ButtonType(f.style) == kButtonGroupBox;
@@ -408,6 +410,8 @@ SkinPainter ClientPainterFor(SkinClass windowClass, uint32_t style) {
       return SkinPainter::Toolbar;
     case SkinClass::StatusBar:
       return SkinPainter::StatusBar;
+    case SkinClass::Menu:
+      return SkinPainter::MenuFrame;
     default:
       return SkinPainter::PassOn;
   }

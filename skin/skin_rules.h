@@ -216,6 +216,7 @@ enum class SkinPainter {
   Trackbar,
   Toolbar,
   StatusBar,
+  MenuFrame,  // the menu paints itself, then the skin's menu frame is drawn over its edge
 };
 // The client painter for WM_PAINT and WM_PRINTCLIENT.
 SkinPainter ClientPainterFor(SkinClass windowClass, uint32_t style);

@@ -29,6 +29,19 @@ uintptr_t UserDataOf(HWND window) {
   return uintptr_t(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// A menu window's frame on its window DC: a raised edge and a highlight/shadow ring.
+void DrawMenuFrame(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  HDC dc = GetWindowDC(window);
+  DrawSkinEdge(dc, 0, 0, width, height, kEdgeRaised, kSidesAll);
+  DrawFrame3d(dc, 2, 2, width - 4, height - 4, SkinColor(kColourHighlight),
+              SkinColor(kColourShadow));
+  ReleaseDC(window, dc);
+}
+
 // When the window's own procedure answers with something of its own (a brush, or a
 // drawing result) rather than the system's default answer, that answer is kept.
 bool OwnAnswer(WNDPROC previous,
@@ -90,6 +103,11 @@ LRESULT OnClientPaint(WNDPROC previous, HWND window, UINT message, WPARAM wParam
   switch (ClientPainterFor(windowClass, paint.style)) {
     case SkinPainter::PassOn:
       return PassOn(previous, window, message, wParam, lParam);
+    case SkinPainter::MenuFrame: {
+      const LRESULT result = PassOn(previous, window, message, wParam, lParam);
+      DrawMenuFrame(window);
+      return result;
+    }
     case SkinPainter::GroupBox:
       PaintGroupBox(SkinTargetDc(paint), window, 0);
       break;
@@ -198,19 +216,15 @@ LRESULT OnNcPaint(WNDPROC previous, HWND window, UINT message, WPARAM wParam, LP
     if (OwnAnswer(previous, window, message, wParam, lParam, &own))
       return own;
   }
+  if (decision.action == SkinNcPaint::MenuFrame) {
+    DrawMenuFrame(window);
+    return 1;
+  }
+  // The previous procedure is not called: the skin's edge is the whole border.
   RECT r;
   GetWindowRect(window, &r);
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
   HDC dc = GetWindowDC(window);
-  if (decision.action == SkinNcPaint::Border) {
-    // The previous procedure is not called: the skin's edge is the whole border.
-    DrawSkinEdge(dc, 0, 0, width, height, decision.edge, kSidesAll);
-  } else {
-    DrawSkinEdge(dc, 0, 0, width, height, kEdgeRaised, kSidesAll);
-    DrawFrame3d(dc, 2, 2, width - 4, height - 4, SkinColor(kColourHighlight),
-                SkinColor(kColourShadow));
-  }
+  DrawSkinEdge(dc, 0, 0, r.right - r.left, r.bottom - r.top, decision.edge, kSidesAll);
   ReleaseDC(window, dc);
   return 1;
 }

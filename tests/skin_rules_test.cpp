@@ -110,6 +110,7 @@ TEST(SkinMessages, NeedsSkinTableByMessageFamily) {
       {"trackbar", Facts(SkinClass::Trackbar), kPaint, true},
       {"edit paint", Facts(SkinClass::Edit), kPaint, false},
       {"progress paint", Facts(SkinClass::Progress), kPaint, false},
+      {"menu paint", Facts(SkinClass::Menu), kPaint, true},
       // Background.
       {"group box erase", Facts(SkinClass::Button, 7), kErase, true},
       {"check box erase", Facts(SkinClass::Button, 2), kErase, false},
@@ -297,6 +298,7 @@ TEST(SkinWindowProc, PaintEraseAndBorderDecisions) {
   EXPECT_EQ(ClientPainterFor(SkinClass::Button, 5), SkinPainter::PassOn);
   EXPECT_EQ(ClientPainterFor(SkinClass::StatusBar, 0), SkinPainter::StatusBar);
   EXPECT_EQ(ClientPainterFor(SkinClass::Edit, 0), SkinPainter::PassOn);
+  EXPECT_EQ(ClientPainterFor(SkinClass::Menu, 0), SkinPainter::MenuFrame);
 
   EXPECT_EQ(EraseActionFor(SkinClass::Button, 7), SkinErase::Skip);
   EXPECT_EQ(EraseActionFor(SkinClass::Toolbar, 0), SkinErase::Skip);
