@@ -11,7 +11,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +23,7 @@
 #include "engine/parallel_rows.h"
 #include "engine/progressive.h"
 #include "engine/smoothing.h"
+#include "picture/system_memory.h"
 
 namespace {
 
@@ -514,22 +514,6 @@ namespace {
 
 std::atomic<int> tileSlotLimit{0};
 
-// Memory the machine has available for new allocations (available memory plus free
-// swap), or 0 when it cannot tell.
-uint64_t MachineAvailableMemory() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  uint64_t value = 0, available = 0, swapFree = 0;
-  while (meminfo >> key >> value) {
-    if (key == "MemAvailable:")
-      available = value * 1024;
-    else if (key == "SwapFree:")
-      swapFree = value * 1024;
-    meminfo.ignore(256, '\n');
-  }
-  return available ? available + swapFree : 0;
-}
-
 }  // namespace
 
 void SetTileSlotLimit(int slots) {
@@ -537,8 +521,7 @@ void SetTileSlotLimit(int slots) {
 }
 
 uint64_t FramesInFlightBudget() {
-  const uint64_t available = MachineAvailableMemory();
-  return available ? std::min(available, kFramesInFlightBytes) : kFramesInFlightBytes;
+  return std::min(AvailableMemoryBytes(), kFramesInFlightBytes);
 }
 
 TileConcurrency ChooseTileConcurrency(const RunLayout& layout, uint32_t bpc, uint64_t memoryBytes) {

@@ -210,8 +210,8 @@ struct TileConcurrency {
 // memory holds (at least one).
 TileConcurrency ChooseTileConcurrency(const RunLayout& layout, uint32_t bpc, uint64_t memoryBytes);
 
-// Memory that the frames in flight of one run may take: what the machine has
-// available, at most kFramesInFlightBytes.
+// Memory that the frames in flight of one run may take: what the memory check says
+// this process may still allocate, at most kFramesInFlightBytes.
 uint64_t FramesInFlightBudget();
 constexpr uint64_t kFramesInFlightBytes = uint64_t(448) << 20;
 
