@@ -38,7 +38,7 @@ target_link_options(tarnwick PRIVATE -municode -mwindows)
 target_link_libraries(tarnwick PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE_LIB}
                       -ltbb -lfftw3f_threads -lfftw3f -lpthread
                       -luser32 -lgdi32 -lcomctl32 -lcomdlg32 -lshell32 -lole32
-                      -lgdiplus -luuid -ladvapi32 -lkernel32)
+                      -lgdiplus -luxtheme -luuid -ladvapi32 -lkernel32)
 
 # The localisation file goes beside the program. It is kept as UTF-8 in the sources
 # and installed as UTF-16 (little-endian, with byte-order mark, CRLF lines), the
@@ -76,4 +76,4 @@ target_compile_options(tarnwick-skin-harness PRIVATE -Wall)
 target_link_options(tarnwick-skin-harness PRIVATE -municode -mconsole)
 target_link_libraries(tarnwick-skin-harness PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE_LIB}
                       -ltbb -lfftw3f_threads -lfftw3f -lpthread -luser32 -lgdi32 -lcomctl32
-                      -lgdiplus -lole32 -luuid -lkernel32)
+                      -lgdiplus -luxtheme -lole32 -luuid -lkernel32)

@@ -96,7 +96,7 @@ target_compile_options(tarnwick PRIVATE -Wall)
 target_link_options(tarnwick PRIVATE ${STATIC_RUNTIME} -municode -mwindows)
 target_link_libraries(tarnwick PRIVATE tarnwick_core
                       -luser32 -lgdi32 -lcomctl32 -lcomdlg32 -lshell32 -lole32
-                      -lgdiplus -luuid -ladvapi32 -lkernel32)
+                      -lgdiplus -luxtheme -luuid -ladvapi32 -lkernel32)
 
 # Beside the programs: oneTBB's DLL and the localisation file (UTF-16, as the
 # Winelib tree installs it).

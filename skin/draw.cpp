@@ -1,6 +1,11 @@
 // The skin's drawing primitives and the helpers its painters share.
 #include "skin/draw.h"
 
+// Wine's uxtheme.h declares its functions without C linkage for C++.
+extern "C" {
+#include <uxtheme.h>
+}
+
 #include <algorithm>
 
 #include "skin/skin.h"
@@ -263,6 +268,13 @@ void ExcludeVisibleChildren(HDC dc, HWND window) {
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
     ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
   }
+}
+
+void RemoveVisualStyle(HWND window) {
+  // An empty class list does not take (Wine refuses the empty string); one that names
+  // no theme class does. Wine does not tell the control, so it is told here.
+  SetWindowTheme(window, L" ", L" ");
+  SendMessageW(window, WM_THEMECHANGED, 0, 0);
 }
 
 bool SkinClassIs(HWND window, const char* name) {

@@ -116,6 +116,10 @@ COLORREF StateTextColour(HWND window);
 // coordinates) from the clipping region of `dc`.
 void ExcludeVisibleChildren(HDC dc, HWND window);
 
+// Takes the visual style off a control, so that it draws in the colours it is given: a
+// themed progress bar, for one, ignores the background colour set for it.
+void RemoveVisualStyle(HWND window);
+
 // Whether the window's class name, read as the skin reads it (at most 18 characters,
 // ASCII letters folded), is `name`.
 bool SkinClassIs(HWND window, const char* name);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "skin/draw.h"
 #include "skin/registry.h"
 #include "skin/skin.h"
 
@@ -72,6 +73,7 @@ void AdjustNewControl(HWND window) {
       SetWindowLongW(window, GWL_STYLE, LONG(style | TCS_OWNERDRAWFIXED));
       break;
     case SkinClass::Progress:
+      RemoveVisualStyle(window);
       SendMessageW(window, PBM_SETBKCOLOR, 0, LPARAM(SkinColor(COLOR_WINDOW)));
       break;
     case SkinClass::Button:
