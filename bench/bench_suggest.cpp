@@ -16,6 +16,9 @@
 // Usage:
 //   bench_suggest --write DIR      write the cases (blurred, sharp, PSF) into DIR
 //   bench_suggest --levels         only the suggested level against the true one
+//   bench_suggest --settings       per case: the suggested level, the noise estimate,
+//                                  the input's PSNR and that of every setting at the
+//                                  suggested level (for tuning the settings rule)
 //   bench_suggest [--reference FILE] [--only N] [--time PHOTO]
 //                                  run the cases; FILE holds "case psnr" lines;
 //                                  --time also times the suggestion on PHOTO (median
@@ -431,7 +434,7 @@ int main(int argc, char** argv) {
   const std::vector<CaseSpec> specs = Cases();
   std::printf("%-4s %-10s %5s %5s | %7s | %-14s %7s | %-14s %7s %6s | %7s | %7s\n", "case", "photo",
               "blur", "noise", "input", "grid best", "dB", "auto", "dB", "s", "default", "skimage");
-  int counted = 0, within1 = 0, belowInput = 0, aboveRef = 0, refCount = 0;
+  int counted = 0, within1 = 0, belowInput = 0, gridBelowInput = 0, aboveRef = 0, refCount = 0;
   std::vector<double> times;
   for (size_t i = 0; i < specs.size(); ++i) {
     if (only >= 0 && int(i) != only)
@@ -489,8 +492,11 @@ int main(int argc, char** argv) {
     ++counted;
     if (autoDb >= grid - 1.0)
       ++within1;
-    if (autoDb < input)
+    if (autoDb < input) {
       ++belowInput;
+      if (grid < input)
+        ++gridBelowInput;
+    }
     std::printf("%-4zu %-10s %5s %5.0f | %7.2f | %-14s %7.2f | %-14s %7.2f %6.2f | %7.2f | %s\n", i,
                 photo.c_str(), blur, c.spec.noise, input, SettingText(best, motion).c_str(), grid,
                 SettingText({s.level, s.method, s.powerIndex, s.noiseIndex}, motion).c_str(),
@@ -500,7 +506,10 @@ int main(int argc, char** argv) {
   std::printf("\ncases: %d\n", counted);
   std::printf("auto within 1 dB of the grid best: %d of %d (%.0f%%; goal >= 80%%)\n", within1,
               counted, 100.0 * within1 / std::max(1, counted));
-  std::printf("auto below the blurred input: %d (goal 0)\n", belowInput);
+  std::printf(
+      "auto below the blurred input: %d (goal 0); in %d of them even the grid best is"
+      " below the input\n",
+      belowInput, gridBelowInput);
   if (refCount)
     std::printf(
         "auto above scikit-image Richardson-Lucy (14 iterations, true PSF): %d of %d"

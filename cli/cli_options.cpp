@@ -92,7 +92,7 @@ const char* CliUsage() {
          "  --auto               choose from the picture every setting not given here\n"
          "                       (the level, method, power and noise; with --motion or\n"
          "                       --psf the method, power and noise), looking at the\n"
-         "                       --region or else a central 300 x 300 region; the\n"
+         "                       --region or else a central 512 x 512 region; the\n"
          "                       choice is printed on standard error as\n"
          "                       \"tarnwick-cli: chose --focus N --method M ...\"\n"
          "  --quiet              no progress bar\n"

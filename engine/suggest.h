@@ -47,7 +47,7 @@
 #include "picture/picbuf.h"
 
 // Side of the central region used when no region is given.
-constexpr int kSuggestRegionSide = 300;
+constexpr int kSuggestRegionSide = 512;
 
 struct Suggestion {
   int level = 12;      // level of detail 1..50 (out of focus; kept as given otherwise)

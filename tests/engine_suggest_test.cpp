@@ -145,8 +145,8 @@ TEST(EngineSuggest, RegionFallsBackToTheCentre) {
   for (const CBxRect<int>& bad :
        {CBxRect<int>{0, 0, 0, 0}, CBxRect<int>{900, 700, 1100, 900}, CBxRect<int>{0, 0, 30, 30}}) {
     const CBxRect<int> r = SuggestionRegion(1000, 800, bad);
-    EXPECT_EQ(r.left, 350);
-    EXPECT_EQ(r.top, 250);
+    EXPECT_EQ(r.left, (1000 - kSuggestRegionSide) / 2);
+    EXPECT_EQ(r.top, (800 - kSuggestRegionSide) / 2);
     EXPECT_EQ(r.right - r.left, kSuggestRegionSide);
     EXPECT_EQ(r.bottom - r.top, kSuggestRegionSide);
   }

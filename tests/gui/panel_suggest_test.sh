@@ -13,9 +13,10 @@ result=$ARTIFACTS/result.png
 convert "$top/samples/camera.png" "$sharp"
 convert "$sharp" -blur 0x2 "$blurred"
 
-# What the engine suggests for the middle 300 x 300 of the picture, which is where the
-# preview region lies when the whole picture fits the view.
-choice=$("$BIN_DIR/tarnwick-cli" "$blurred" "$ARTIFACTS/cli.png" --auto --quiet 2>&1 >/dev/null)
+# What the engine suggests for the middle 300 x 300 of the 512 x 512 picture, which is
+# where the preview region lies when the whole picture fits the view.
+choice=$("$BIN_DIR/tarnwick-cli" "$blurred" "$ARTIFACTS/cli.png" --auto --quiet \
+  --region 106,106,300,300 2>&1 >/dev/null)
 echo "$choice"
 read -r level method power noise < <(echo "$choice" |
   sed -n 's/^tarnwick-cli: chose --focus \([0-9]*\) --method \([a-z]*\) --power \([a-z]*\) --noise \([a-z]*\)$/\1 \2 \3 \4/p')
