@@ -4,12 +4,19 @@
 # activates the button whose caption has that letter as its mnemonic.
 . "$(dirname "$0")/lib.sh" "$@"
 
+# Presses KEY in the dialog titled TITLE.
+dialog_key() {
+  local dialog
+  dialog=$(wait_window "^$1\$" 5) || return 1
+  xdotool key --window "$dialog" "$2"
+}
+
 # Presses Tab in the dialog titled TITLE until the control with id ID has the focus.
 tab_to() {
   local title=$1 id=$2 attempt
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
     case $(probe focus) in "id=$id "*) return 0 ;; esac
-    xdotool key --window "$(wait_window "^$title\$" 5)" Tab
+    dialog_key "$title" Tab
     sleep 0.3
   done
   echo "focus stays on: $(probe focus)" >&2
@@ -46,9 +53,9 @@ converted title:Options 1 || fail "OK is not an owner-drawn skin button"
 converted title:Options 2 || fail "Cancel is not an owner-drawn skin button"
 screenshot options
 probe text title:Options 1 | grep -qx OK || fail "OK lost its caption"
-xdotool key --window "$(wait_window '^Options$' 5)" Down  # another language in the list
+dialog_key Options Down  # another language in the list
 tab_to Options 1 || fail "Tab did not reach OK"
-xdotool key Escape
+dialog_key Options Escape
 wait_window_gone '^Options$' 10 || fail "Escape on a button did not close Options"
 if wait_window '^(Report|Hinweis|Information)$' 3 >/dev/null; then
   fail "Escape took the language change"
@@ -57,9 +64,9 @@ fi
 # Space on the focused OK clicks it: the new language is taken, which the program
 # confirms with a message.
 open_options || fail "no Options dialog the second time"
-xdotool key --window "$(wait_window '^Options$' 5)" Down
+dialog_key Options Down
 tab_to Options 1 || fail "Tab did not reach OK"
-xdotool key space
+dialog_key Options space
 wait_window_gone '^Options$' 10 || fail "Space on OK did not close Options"
 notice=$(wait_window '^(Hinweis|Information)$' 10) || fail "Space on OK did not take the language"
 xdotool key --window "$notice" Return
@@ -86,7 +93,7 @@ for attempt in 1 2 3; do
 done
 tab_to Medium 2 || fail "Tab did not reach Cancel"
 screenshot open_dialog
-xdotool key o
+dialog_key Medium o
 wait_window_gone '^Medium$' 10 || fail "the mnemonic did not activate Open"
 wait_probe "Tarnwick - $text" 30 title || fail "the picture was not opened"
 
