@@ -77,3 +77,21 @@ target_link_options(tarnwick-skin-harness PRIVATE -municode -mconsole)
 target_link_libraries(tarnwick-skin-harness PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE_LIB}
                       -ltbb -lfftw3f_threads -lfftw3f -lpthread -luser32 -lgdi32 -lcomctl32
                       -lgdiplus -luxtheme -lole32 -luuid -lkernel32)
+
+# The skin's painters checked pixel by pixel on real controls (run by
+# tests/gui/skin_painters_test.sh).
+add_executable(tarnwick-skin-paint-harness
+               ${CMAKE_SOURCE_DIR}/tests/skin_paint_harness/skin_paint_harness.cpp
+               ${SKIN_SOURCES} ${CMAKE_SOURCE_DIR}/shell/resource_images.cpp
+               ${CMAKE_SOURCE_DIR}/shell/image_rules.cpp ${RES_FILES})
+set_target_properties(tarnwick-skin-paint-harness PROPERTIES
+                      OUTPUT_NAME tarnwick-skin-paint-harness.exe SUFFIX "")
+target_include_directories(tarnwick-skin-paint-harness PRIVATE ${CMAKE_SOURCE_DIR}
+                           ${CMAKE_SOURCE_DIR}/resources)
+target_compile_definitions(tarnwick-skin-paint-harness PRIVATE UNICODE _UNICODE
+                           WIN32_LEAN_AND_MEAN NOMINMAX)
+target_compile_options(tarnwick-skin-paint-harness PRIVATE -Wall)
+target_link_options(tarnwick-skin-paint-harness PRIVATE -municode -mconsole)
+target_link_libraries(tarnwick-skin-paint-harness PRIVATE ${TARNWICK_CORE_LIB}
+                      ${TARNWICK_FREEIMAGE_LIB} -ltbb -lfftw3f_threads -lfftw3f -lpthread
+                      -luser32 -lgdi32 -lcomctl32 -lgdiplus -luxtheme -lole32 -luuid -lkernel32)
