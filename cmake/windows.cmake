@@ -20,7 +20,10 @@ file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
 add_library(tarnwick_core STATIC ${CORE_SOURCES})
 target_include_directories(tarnwick_core PUBLIC ${CMAKE_SOURCE_DIR} ${DEPS}/include)
 # FreeImage is a static library here: its header must not declare dllimport.
-target_compile_definitions(tarnwick_core PUBLIC FREEIMAGE_LIB TARNWICK_STATIC_TIFF)
+# _FILE_OFFSET_BITS=64 gives stat() 64-bit file sizes (MinGW's default stat fails on
+# files of 2 GiB and more).
+target_compile_definitions(tarnwick_core PUBLIC FREEIMAGE_LIB TARNWICK_STATIC_TIFF
+                           _FILE_OFFSET_BITS=64)
 target_compile_options(tarnwick_core PRIVATE -O3 -march=x86-64-v2 -Wall -Wextra)
 target_link_libraries(tarnwick_core PUBLIC
   ${DEPS}/lib/libfreeimage.a ${DEPS}/lib/libtiff.a ${DEPS}/lib/libpng16.a

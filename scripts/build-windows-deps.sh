@@ -65,6 +65,14 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+# Several clones share the cache: one builds, the others wait for it and reuse it.
+exec 9>"$cache/lock-$recipe_hash"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  log "built meanwhile: $prefix"
+  echo "$prefix"
+  exit 0
+fi
 log "building into $prefix ($versions)"
 
 work=$cache/work-$recipe_hash
