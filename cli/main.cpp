@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
+
+#include <tbb/global_control.h>
 
 #include "cli/cli_options.h"
 #include "cli/progress_bar.h"
@@ -16,6 +19,7 @@
 #include "engine/suggest.h"
 #include "picture/image_io.h"
 #include "picture/picbuf.h"
+#include "picture/system_memory.h"
 
 namespace {
 
@@ -173,6 +177,9 @@ uint8_t Deblur(const CliOptions& o, const SBxPicBuf& source, SBxPicBuf& result) 
 int Run(CliOptions o) {
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
+  // Reading and the PSF already use worker threads. Under an address-space limit they
+  // may take a quarter of the room until the run's own needs are known.
+  SetEngineThreads(ThreadsWithinAddressSpace(o.threads, AddressSpaceRoomBytes() / 4 * 3));
   const int format = FormatFromFileName(o.output);
   if (format == kFormatFromName)
     return Fail(kExitUsage,
@@ -213,7 +220,20 @@ int Run(CliOptions o) {
   deblurParams.noiseIndex = o.noiseIndex;
   deblurParams.ownPsf = o.mode == CliOptions::Mode::kOwnPsf;
 
-  SetEngineThreads(o.threads);
+  // The run's peak: the engine's own arrays, the result, and for a region its two crops.
+  uint64_t runBytes = uint64_t(source.p.byteSize);
+  if (o.hasRegion) {
+    runBytes += DeblurRunBytes(o.regionW, o.regionH, source.p.comp, source.p.bpc) +
+                2 * uint64_t(o.regionW) * uint64_t(o.regionH) * source.p.comp * (source.p.bpc / 8);
+  } else {
+    runBytes += DeblurRunBytes(source.p.width, source.p.height, source.p.comp, source.p.bpc);
+  }
+  const uint64_t available = AvailableMemoryBytes();
+  if (runBytes > available)
+    return Fail(kExitOther, "out of memory: deblurring this picture needs about " +
+                                std::to_string(runBytes >> 20) + " MiB, " +
+                                std::to_string(available >> 20) + " MiB are available");
+  SetEngineThreads(ThreadsWithinAddressSpace(o.threads, runBytes));
   const std::string wisdom = WisdomPath();
   if (!wisdom.empty())
     LoadEngineWisdom(wisdom.c_str());
@@ -264,9 +284,19 @@ int main(int argc, char** argv) {
     std::puts("tarnwick-cli 1.0");
     return kExitWritten;
   }
+  // Held until the end, so that the scheduler's worker threads can be waited for:
+  // the thread limit is lifted when the process's statics are destroyed, and workers
+  // still starting then would call into a scheduler that is being torn down.
+  tbb::task_scheduler_handle scheduler{tbb::attach{}};
   InitImageIO();
-  const int status = Run(options);
+  int status;
+  try {
+    status = Run(options);
+  } catch (const std::bad_alloc&) {
+    status = Fail(kExitOther, "out of memory; nothing was written");
+  }
   CBxPicBufAPI::DoneHeap(deblurParams.psf);
   DoneImageIO();
+  tbb::finalize(scheduler, std::nothrow);
   return status;
 }

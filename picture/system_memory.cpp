@@ -5,7 +5,28 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// Address space that one worker thread may take: the scheduler's default stack
+// (4 MiB) and the heap that the C library may reserve for a new thread (64 MiB on
+// 64-bit Linux), with some slack.
+constexpr uint64_t kThreadAddressSpaceBytes = 72ull << 20;
+
+}  // namespace
+
+int ThreadsWithinAddressSpace(int wanted, uint64_t reservedBytes) {
+  const uint64_t room = AddressSpaceRoomBytes();
+  if (room == UINT64_MAX)
+    return wanted;
+  const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+  const int asked = wanted > 0 ? wanted : cores;
+  const uint64_t left = room > reservedBytes ? room - reservedBytes : 0;
+  const uint64_t fit = std::max<uint64_t>(1, left / kThreadAddressSpaceBytes);
+  return fit >= uint64_t(asked) ? wanted : int(fit);
+}
 
 #ifdef _WIN32
 
@@ -22,6 +43,15 @@ uint64_t AvailableMemoryBytes() {
   if (!GlobalMemoryStatusEx(&status))
     return UINT64_MAX;
   return std::min<uint64_t>(status.ullAvailPageFile, status.ullAvailVirtual);
+}
+
+// A 64-bit process has terabytes of address space; ullAvailVirtual binds a 32-bit one.
+uint64_t AddressSpaceRoomBytes() {
+  MEMORYSTATUSEX status;
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status))
+    return UINT64_MAX;
+  return status.ullAvailVirtual;
 }
 
 uint64_t CgroupMemoryRoomBytes(const std::string&) {
@@ -208,12 +238,12 @@ uint64_t CgroupMemoryRoomBytes(const std::string& root) {
   return room;
 }
 
+uint64_t AddressSpaceRoomBytes() {
+  return std::min(LimitRoom(RLIMIT_AS, "VmSize"), LimitRoom(RLIMIT_DATA, "VmData"));
+}
+
 uint64_t AvailableMemoryBytes() {
-  uint64_t bytes = MachineMemoryBytes();
-  bytes = std::min(bytes, LimitRoom(RLIMIT_AS, "VmSize"));
-  bytes = std::min(bytes, LimitRoom(RLIMIT_DATA, "VmData"));
-  bytes = std::min(bytes, CgroupMemoryRoomBytes(""));
-  return bytes;
+  return std::min({MachineMemoryBytes(), AddressSpaceRoomBytes(), CgroupMemoryRoomBytes("")});
 }
 
 #endif

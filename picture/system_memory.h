@@ -19,6 +19,19 @@
 // UINT64_MAX when nothing at all is known.
 uint64_t AvailableMemoryBytes();
 
+// The room left under the process's address-space and data limits alone (ulimit -v,
+// ulimit -d); UINT64_MAX when neither is set. Thread stacks and the C library's
+// per-thread heaps are reserved from it even before they are touched, so a tight
+// limit stops new threads from starting long before the memory is used.
+uint64_t AddressSpaceRoomBytes();
+
+// The number of worker threads to ask for so that their stacks and heaps fit in the
+// address space that is left once `reservedBytes` (the run's own allocations) are
+// taken: `wanted` (0: all cores) when there is no address-space limit or it leaves
+// room for them all, otherwise fewer, at least 1. A thread that cannot start would end
+// the process from inside the thread scheduler, where no caller can catch it.
+int ThreadsWithinAddressSpace(int wanted, uint64_t reservedBytes);
+
 // The control-group part of the above on its own: the smallest room (limit minus
 // usage, 0 when over the limit) among the memory-limited groups that hold this
 // process, UINT64_MAX when none is limited or none is found. Every file is looked up

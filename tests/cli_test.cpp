@@ -234,3 +234,27 @@ TEST_F(CliTest, InterruptWritesNothingAndKeepsAnExistingFile) {
 }
 
 }  // namespace
+
+// Under a tight address-space limit (ulimit -v) a run either finishes or ends with
+// "out of memory" and nothing written; it never aborts for want of thread stacks.
+TEST_F(CliTest, TightAddressSpaceEndsInOutOfMemoryNotACrash) {
+  const std::string input = MakePicture("photo.png", 900, 700, 3, 8);
+  int refused = 0;
+  for (const int kib : {150000, 250000, 350000, 500000}) {
+    const std::string out = dir + "/out" + std::to_string(kib) + ".png";
+    const std::string err = dir + "/err.txt";
+    const std::string cmd = "ulimit -v " + std::to_string(kib) + "; exec " + Quote(kCli) + " " +
+                            Quote(input) + " " + Quote(out) +
+                            " --motion '0,0 30,8' --threads 64 --quiet 2>" + Quote(err);
+    const int raw = std::system(("sh -c " + Quote(cmd)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << kib;
+    const int status = WEXITSTATUS(raw);
+    ASSERT_TRUE(status == 0 || status == 1) << kib << ": " << status << " " << ReadFile(err);
+    if (status == 1) {
+      ++refused;
+      EXPECT_NE(ReadFile(err).find("out of memory"), std::string::npos) << ReadFile(err);
+      EXPECT_FALSE(Exists(out));
+    }
+  }
+  EXPECT_GT(refused, 0);
+}

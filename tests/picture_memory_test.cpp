@@ -109,7 +109,17 @@ TEST(SystemMemory, AddressSpaceLimitBoundsTheAvailableMemory) {
   tight.rlim_cur = used + 64 * kMiB;
   ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
   const uint64_t available = AvailableMemoryBytes();
+  // Room for the stacks and heaps of fewer threads than asked for; none is wanted
+  // once the run's own needs fill the room.
+  const int threads = ThreadsWithinAddressSpace(64, 0);
+  const int threadsAfterRun = ThreadsWithinAddressSpace(0, 60 * kMiB);
   ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
   EXPECT_LE(available, 64 * kMiB);
   EXPECT_GT(available, 32 * kMiB);
+  EXPECT_EQ(threads, 1);
+  EXPECT_EQ(threadsAfterRun, 1);
+  if (saved.rlim_cur == RLIM_INFINITY) {
+    EXPECT_EQ(ThreadsWithinAddressSpace(64, 0), 64);
+    EXPECT_EQ(ThreadsWithinAddressSpace(0, 0), 0);
+  }
 }
