@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,9 @@ int DeblurProgressMaximum(int width, int height, const DeblurParams& params) {
   return int(maximum % 65536);
 }
 
-uint8_t RunDeblur(SBxPicBuf& destination, const SBxPicBuf& source) {
+namespace {
+
+uint8_t RunDeblurUnguarded(SBxPicBuf& destination, const SBxPicBuf& source) {
   if (source.width > destination.width || source.height > destination.height)
     return kDeblurRefused;
   if (!UsableSource(source) || !FitsDestination(destination, source) ||
@@ -80,15 +83,29 @@ uint8_t RunDeblur(SBxPicBuf& destination, const SBxPicBuf& source) {
       return kDeblurRefused;
     CBxPicBufAPI::ConvertRGBtoYUV(yuv.pic, source);
     CBxPicBufAPI::ExtractComponent(luminance.pic, 0, yuv.pic);
+    CBxPicBufAPI::DoneHeap(yuv.pic);  // only the luminance is needed from here on
     tiles = DeblurTiles(deblurred.pic, luminance.pic);
     if (AbortRequested() || tiles == kDeblurAborted)
       return kDeblurAborted;
-    CBxPicBufAPI::InsertComponent(yuv.pic, 0, deblurred.pic);
-    CBxPicBufAPI::ConvertYUVtoRGB(destination, yuv.pic);
+    // The change of luminance goes onto the colours themselves, so that the chroma is
+    // never rounded: unchanged pixels stay exact and greys stay grey.
+    CBxPicBufAPI::ApplyLuminanceChange(destination, source, luminance.pic, deblurred.pic);
   }
   if (AbortRequested() || tiles == kDeblurAborted)
     return kDeblurAborted;
   return tiles == kDeblurDone ? kDeblurDone : kDeblurRefused;
+}
+
+}  // namespace
+
+// The thread scheduler throws when it cannot start a worker (no memory for its stack)
+// and the containers throw when memory runs out; the engine's callers get a result code.
+uint8_t RunDeblur(SBxPicBuf& destination, const SBxPicBuf& source) {
+  try {
+    return RunDeblurUnguarded(destination, source);
+  } catch (const std::exception&) {
+    return kDeblurRefused;
+  }
 }
 
 void SetEngineThreads(int count) {

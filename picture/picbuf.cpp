@@ -61,9 +61,11 @@ void CopyBlock(SBxPicBuf& dst, const SBxPicBuf& src, int dx, int dy, int sx, int
   }
 }
 
-// Luminance and chroma of BT.601 with full-range chroma centred on half the sample
-// range. Each of Y, U, V is rounded once; the inverse's error before its own
-// rounding stays below 1.5 steps, so the colours come back within one step.
+// Luminance and chroma of BT.601 with full-range chroma centred on 128 (32768): an
+// integer, so that grey has chroma that no rounding moves. Each of Y, U, V is rounded
+// once; the inverse's error before its own rounding stays below 1.5 steps, so the
+// colours come back within one step (the brightest blues and reds lose the half step
+// above the range that their chroma would need).
 constexpr float kRed = 0.299f, kGreen = 0.587f, kBlue = 0.114f;
 constexpr float kUScale = 0.5f / (1.0f - kBlue);  // (B - Y) to U
 constexpr float kVScale = 0.5f / (1.0f - kRed);   // (R - Y) to V
@@ -75,9 +77,14 @@ T RoundClamp(float v, float maxValue) {
 }
 
 template <class T>
+float ChromaCentre() {
+  return float(1u << (8 * sizeof(T) - 1));
+}
+
+template <class T>
 void RgbToYuvRows(SBxPicBuf& dst, const SBxPicBuf& src, int y0, int y1) {
   const float maxValue = float((1u << (8 * sizeof(T))) - 1);
-  const float half = maxValue * 0.5f;
+  const float half = ChromaCentre<T>();
   for (int y = y0; y < y1; ++y) {
     const T* s = Row<const T>(src, y);
     T* d = Row<T>(dst, y);
@@ -94,7 +101,7 @@ void RgbToYuvRows(SBxPicBuf& dst, const SBxPicBuf& src, int y0, int y1) {
 template <class T>
 void YuvToRgbRows(SBxPicBuf& dst, const SBxPicBuf& src, int y0, int y1) {
   const float maxValue = float((1u << (8 * sizeof(T))) - 1);
-  const float half = maxValue * 0.5f;
+  const float half = ChromaCentre<T>();
   for (int y = y0; y < y1; ++y) {
     const T* s = Row<const T>(src, y);
     T* d = Row<T>(dst, y);
@@ -106,6 +113,27 @@ void YuvToRgbRows(SBxPicBuf& dst, const SBxPicBuf& src, int y0, int y1) {
       d[0] = RoundClamp<T>(b, maxValue);
       d[1] = RoundClamp<T>(g, maxValue);
       d[2] = RoundClamp<T>(r, maxValue);
+    }
+  }
+}
+
+template <class T>
+void LuminanceChangeRows(SBxPicBuf& dst,
+                         const SBxPicBuf& src,
+                         const SBxPicBuf& before,
+                         const SBxPicBuf& after,
+                         int y0,
+                         int y1) {
+  const int maxValue = int((1u << (8 * sizeof(T))) - 1);
+  for (int y = y0; y < y1; ++y) {
+    const T* s = Row<const T>(src, y);
+    const T* b = Row<const T>(before, y);
+    const T* a = Row<const T>(after, y);
+    T* d = Row<T>(dst, y);
+    for (int x = 0; x < src.width; ++x, s += 3, d += 3) {
+      const int change = int(a[x]) - int(b[x]);
+      for (int c = 0; c < 3; ++c)
+        d[c] = T(std::min(std::max(int(s[c]) + change, 0), maxValue));
     }
   }
 }
@@ -558,6 +586,27 @@ bool CBxPicBufAPI::ConvertYUVtoRGB(SBxPicBuf& dst, const SBxPicBuf& src) {
       YuvToRgbRows<uint8_t>(dst, src, y0, y1);
     else
       YuvToRgbRows<uint16_t>(dst, src, y0, y1);
+  });
+  return true;
+}
+
+bool CBxPicBufAPI::ApplyLuminanceChange(SBxPicBuf& dst,
+                                        const SBxPicBuf& src,
+                                        const SBxPicBuf& before,
+                                        const SBxPicBuf& after) {
+  const auto samePlane = [&](const SBxPicBuf& plane) {
+    return HasPixels(plane) && plane.comp == 1 && plane.bpc == src.bpc &&
+           plane.width == src.width && plane.height == src.height;
+  };
+  if (!HasPixels(dst) || !HasPixels(src) || !SameFormat(dst, src) || src.comp != 3 ||
+      (src.bpc != 8 && src.bpc != 16) || dst.width != src.width || dst.height != src.height ||
+      !samePlane(before) || !samePlane(after))
+    return false;
+  ForRows(src.height, size_t(src.width) * 3, [&](int y0, int y1) {
+    if (src.bpc == 8)
+      LuminanceChangeRows<uint8_t>(dst, src, before, after, y0, y1);
+    else
+      LuminanceChangeRows<uint16_t>(dst, src, before, after, y0, y1);
   });
   return true;
 }

@@ -101,12 +101,25 @@ class CBxPicBufAPI {
   // Colour (blue, green, red) to luminance/chroma, 8 or 16 bits: dst has src's size
   // and bpc, three components. Sample 0 is the BT.601 luminance
   // 0.299 R + 0.587 G + 0.114 B in src's sample range; samples 1 and 2 are the blue
-  // and red differences (B - Y) / 1.772 and (R - Y) / 1.402 offset by half the range
-  // (127.5 or 32767.5), so they fill the range exactly. The pair round-trips:
-  // ConvertYUVtoRGB of an unchanged ConvertRGBtoYUV gives the colours back within one
+  // and red differences (B - Y) / 1.772 and (R - Y) / 1.402 offset by 128 (32768 for
+  // 16 bits), the integer nearest half the range, so that a grey pixel has exactly
+  // neutral chroma and comes back grey. The pair round-trips: ConvertYUVtoRGB of an
+  // unchanged ConvertRGBtoYUV gives grey back exactly and any colour within one
   // sample step. dst may be src (in place).
   static bool ConvertRGBtoYUV(SBxPicBuf& dst, const SBxPicBuf& src);
   static bool ConvertYUVtoRGB(SBxPicBuf& dst, const SBxPicBuf& src);
+
+  // A new luminance for a colour picture: every sample of the three-component src
+  // plus (after - before) of its pixel, clamped to the sample range, into dst. `before`
+  // and `after` are one-component pictures of src's size and bpc (8 or 16), `before`
+  // normally sample 0 of ConvertRGBtoYUV. This is what replacing the luminance and
+  // converting back with ConvertYUVtoRGB computes, without rounding the chroma: where
+  // the luminance is unchanged dst is src exactly, and grey stays grey. dst has src's
+  // shape and may be src (in place).
+  static bool ApplyLuminanceChange(SBxPicBuf& dst,
+                                   const SBxPicBuf& src,
+                                   const SBxPicBuf& before,
+                                   const SBxPicBuf& after);
 
   // In place conversion of bits per sample and components: the picture must own its
   // storage (ReinitHeap), which is replaced. Targets: bpc 8 or 16, comp 1 or 3; any

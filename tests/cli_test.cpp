@@ -240,7 +240,7 @@ TEST_F(CliTest, InterruptWritesNothingAndKeepsAnExistingFile) {
 TEST_F(CliTest, TightAddressSpaceEndsInOutOfMemoryNotACrash) {
   const std::string input = MakePicture("photo.png", 900, 700, 3, 8);
   int refused = 0;
-  for (const int kib : {150000, 250000, 350000, 500000}) {
+  for (const int kib : {50000, 80000, 150000, 250000, 350000}) {
     const std::string out = dir + "/out" + std::to_string(kib) + ".png";
     const std::string err = dir + "/err.txt";
     const std::string cmd = "ulimit -v " + std::to_string(kib) + "; exec " + Quote(kCli) + " " +

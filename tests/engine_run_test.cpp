@@ -305,6 +305,54 @@ TEST_F(EngineRun, AbortStopsFramesSideBySide) {
   EXPECT_LT(seconds, 30.0);  // a loose bound against a hang, not a speed figure
 }
 
+// A grey photo stored as colour comes back grey, with the grey pixels of a deblurred
+// single-plane run, and colours keep their chroma exactly.
+TEST_F(EngineRun, ColourRunKeepsGreysGreyAndUnchangedPixelsExact) {
+  for (const uint32_t bpc : {8u, 16u}) {
+    const double top = bpc == 8 ? 255 : 65535;
+    Pic colour(120, 90, 3, bpc), grey(120, 90, 1, bpc), colourOut(120, 90, 3, bpc),
+        greyOut(120, 90, 1, bpc);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const double v = std::round(((x * 7 + y * 3) % 160 + 40) * top / 255);
+        grey.Set(x, y, 0, v);
+        for (int c = 0; c < 3; ++c)
+          colour.Set(x, y, c, v);
+      }
+    ASSERT_EQ(RunDeblur(colourOut.p, colour.p), kDeblurDone);
+    ASSERT_EQ(RunDeblur(greyOut.p, grey.p), kDeblurDone);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x)
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(colourOut.At(x, y, c), greyOut.At(x, y, 0)) << bpc << " " << x << "," << y;
+
+    // A colour version of the same picture changes by the same amount in all three
+    // samples (the chroma is kept exactly), unless a sample reaches the range's end.
+    const double shift[3] = {-30 * top / 255, 20 * top / 255, 0};
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x)
+        for (int c = 0; c < 3; ++c)
+          colour.Set(x, y, c, grey.At(x, y, 0) + std::round(shift[c]));
+    ASSERT_EQ(RunDeblur(colourOut.p, colour.p), kDeblurDone);
+    int compared = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) {
+        double change[3];
+        bool clamped = false;
+        for (int c = 0; c < 3; ++c) {
+          change[c] = colourOut.At(x, y, c) - colour.At(x, y, c);
+          clamped = clamped || colourOut.At(x, y, c) == 0 || colourOut.At(x, y, c) == top;
+        }
+        if (clamped)
+          continue;
+        ++compared;
+        ASSERT_TRUE(change[0] == change[1] && change[1] == change[2])
+            << bpc << " " << x << "," << y;
+      }
+    EXPECT_GT(compared, 120 * 90 / 2);
+  }
+}
+
 // ---- End to end ------------------------------------------------------------------------
 
 // Crop of a sample photo, optionally widened to 16 bits (v * 257).

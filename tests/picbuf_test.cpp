@@ -232,17 +232,74 @@ TEST(PicBuf, RgbYuvRoundTripWithinOneStep) {
   }
 }
 
-TEST(PicBuf, GreyHasItsOwnLuminanceAndNeutralChroma) {
-  PaddedPic rgb(256, 1, 3, 8, 5), yuv(256, 1, 3, 8, 1);
+TEST(PicBuf, GreyHasItsOwnLuminanceAndNeutralChromaBothWays) {
+  PaddedPic rgb(256, 1, 3, 8, 5), yuv(256, 1, 3, 8, 1), back(256, 1, 3, 8, 2);
   for (int x = 0; x < 256; ++x)
     std::memset(At(rgb.buf, x, 0), x, 3);
   ASSERT_TRUE(CBxPicBufAPI::ConvertRGBtoYUV(yuv.buf, rgb.buf));
+  ASSERT_TRUE(CBxPicBufAPI::ConvertYUVtoRGB(back.buf, yuv.buf));
   for (int x = 0; x < 256; ++x) {
     EXPECT_EQ(At(yuv.buf, x, 0)[0], x);
-    EXPECT_NEAR(At(yuv.buf, x, 0)[1], 127.5, 0.5);
-    EXPECT_NEAR(At(yuv.buf, x, 0)[2], 127.5, 0.5);
+    EXPECT_EQ(At(yuv.buf, x, 0)[1], 128);
+    EXPECT_EQ(At(yuv.buf, x, 0)[2], 128);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(At(back.buf, x, 0)[c], x) << x;
   }
   EXPECT_TRUE(yuv.PaddingIntact());
+  EXPECT_TRUE(back.PaddingIntact());
+
+  Pic grey16(3, 1, 3, 16), yuv16(3, 1, 3, 16), back16(3, 1, 3, 16);
+  uint16_t* g = reinterpret_cast<uint16_t*>(grey16.buf.data);
+  const uint16_t levels[3] = {0, 32767, 65535};
+  for (int i = 0; i < 9; ++i)
+    g[i] = levels[i / 3];
+  ASSERT_TRUE(CBxPicBufAPI::ConvertRGBtoYUV(yuv16.buf, grey16.buf));
+  ASSERT_TRUE(CBxPicBufAPI::ConvertYUVtoRGB(back16.buf, yuv16.buf));
+  const uint16_t* y16 = reinterpret_cast<uint16_t*>(yuv16.buf.data);
+  const uint16_t* b16 = reinterpret_cast<uint16_t*>(back16.buf.data);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(y16[i * 3 + 1], 32768);
+    EXPECT_EQ(y16[i * 3 + 2], 32768);
+  }
+  EXPECT_EQ(std::memcmp(b16, g, 9 * sizeof(uint16_t)), 0);
+}
+
+// The luminance change of a run goes onto the colours: an unchanged luminance gives
+// the colours back exactly, a change moves all three samples alike (clamped), in place
+// too, and mismatched planes are refused.
+TEST(PicBuf, LuminanceChangeKeepsUnchangedColoursExactAndGreysGrey) {
+  const int w = 256, h = 64;
+  Pic rgb(w, h, 3, 8), yuv(w, h, 3, 8), before(w, h, 1, 8), after(w, h, 1, 8), out(w, h, 3, 8);
+  std::mt19937 random(3);
+  for (int i = 0; i < w * h * 3; ++i)
+    rgb.buf.data[i] = uint8_t(random());
+  for (int x = 0; x < w; ++x)  // the first row grey
+    std::memset(At(rgb.buf, x, 0), x, 3);
+  ASSERT_TRUE(CBxPicBufAPI::ConvertRGBtoYUV(yuv.buf, rgb.buf));
+  ASSERT_TRUE(CBxPicBufAPI::ExtractComponent(before.buf, 0, yuv.buf));
+  ASSERT_TRUE(CBxPicBufAPI::ApplyLuminanceChange(out.buf, rgb.buf, before.buf, before.buf));
+  EXPECT_EQ(std::memcmp(out.buf.data, rgb.buf.data, size_t(rgb.buf.byteSize)), 0);
+
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      At(after.buf, x, y)[0] = uint8_t(std::clamp(At(before.buf, x, y)[0] + (x % 61) - 30, 0, 255));
+  ASSERT_TRUE(CBxPicBufAPI::Copy(out.buf, rgb.buf));
+  ASSERT_TRUE(CBxPicBufAPI::ApplyLuminanceChange(out.buf, out.buf, before.buf, after.buf));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int change = At(after.buf, x, y)[0] - At(before.buf, x, y)[0];
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(At(out.buf, x, y)[c], std::clamp(At(rgb.buf, x, y)[c] + change, 0, 255));
+      if (y == 0) {
+        ASSERT_TRUE(At(out.buf, x, 0)[0] == At(out.buf, x, 0)[1] &&
+                    At(out.buf, x, 0)[1] == At(out.buf, x, 0)[2]);
+      }
+    }
+
+  Pic small(w, h - 1, 1, 8), deep(w, h, 1, 16);
+  EXPECT_FALSE(CBxPicBufAPI::ApplyLuminanceChange(out.buf, rgb.buf, before.buf, small.buf));
+  EXPECT_FALSE(CBxPicBufAPI::ApplyLuminanceChange(out.buf, rgb.buf, deep.buf, after.buf));
+  EXPECT_FALSE(CBxPicBufAPI::ApplyLuminanceChange(before.buf, before.buf, before.buf, after.buf));
 }
 
 TEST(PicBuf, ConvertBpcCompKeepsTheFullRange) {
