@@ -33,6 +33,15 @@ void SendToMainWindow(UINT message) {
   SendMessageW(shellState.mainWindow, message, 0, 0);
 }
 
+void FocusPanel() {
+  HWND focus = GetFocus();
+  HWND panel = panelState.window;
+  // A control of the panel that has the focus keeps it, so that the keyboard goes on
+  // where the user left it (Tab order, the slider's keys).
+  if (panel && focus != panel && !IsChild(panel, focus))
+    SetFocus(panel);
+}
+
 void RequestPreview() {
   SendMessageW(panelState.window, MSG_REFRESH_PREVIEW, 0, 0);
 }
@@ -158,13 +167,14 @@ void OnSlider(WPARAM wParam) {
   HWND slider = PanelItem(IDC_DETAIL_SLIDER);
   int code = LOWORD(wParam);
   int position = (int)SendMessageW(slider, TBM_GETPOS, 0, 0);
-  int oldLevel = position;
-  int level = SliderLevel(code, position, (short)HIWORD(wParam));
-  SendMessageW(slider, TBM_SETPOS, TRUE, level);
+  const SliderOutcome outcome =
+      SliderNotification(code, position, (short)HIWORD(wParam), panelState.shownLevel);
+  SendMessageW(slider, TBM_SETPOS, TRUE, outcome.level);
   UpdateWindow(slider);
-  ShowLevel(level);
-  SetFocus(panelState.window);
-  if (SliderRefreshesPreview(code, oldLevel, level))
+  ShowLevel(outcome.level);
+  panelState.shownLevel = outcome.level;
+  FocusPanel();
+  if (outcome.refresh)
     RequestPreview();
 }
 

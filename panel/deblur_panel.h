@@ -19,6 +19,7 @@ struct PanelState {
   bool jobRunning = false;            // a run was started and has not reported back
   bool jobFinished = false;           // the run completed; the next OK closes the panel
   int lastSelections[3] = {5, 5, 5};  // power, noise, method last seen by the lists
+  int shownLevel = kStartLevel;       // the level of detail shown and last previewed
   HMENU popupMenu = nullptr;          // the point menu while it is shown
   PreviewRegion region;               // the preview rectangle (the view points at region.rect)
 };
@@ -34,6 +35,8 @@ void EnablePanelItem(int id, bool enable);
 void ShowPanelItem(int id, bool show);
 // Sends a private message (no parameters) to MainWindow and waits for it.
 void SendToMainWindow(UINT message);
+// Gives the keyboard focus to the panel, unless one of its controls has it already.
+void FocusPanel();
 // Has the panel recompute its preview (MSG_REFRESH_PREVIEW, sent).
 void RequestPreview();
 // The current level of detail (the slider's position).

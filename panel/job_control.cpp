@@ -158,7 +158,7 @@ void RefreshPreview() {
   deblurParams.powerIndex = savedPower;
   deblurParams.noiseIndex = savedNoise;
   deblurParams.method = savedMethod;
-  SetFocus(panelState.window);
+  FocusPanel();
 }
 
 void OnOk() {
@@ -166,7 +166,9 @@ void OnOk() {
     ClosePanel();
     return;
   }
-  if (panelState.jobRunning || !HavePictures())
+  // Enter reaches OK through the dialog keys also while the button is disabled (the
+  // memory warning, a run under way): it does what a click could do, nothing more.
+  if (panelState.jobRunning || !HavePictures() || !IsWindowEnabled(PanelItem(IDOK)))
     return;
   if (deblurParams.motionMode && !deblurParams.ownPsf) {
     uint8_t built = imageView.path.count < 2
@@ -205,7 +207,7 @@ void OnOk() {
 }
 
 void OnCancel() {
-  if (panelState.jobRunning)
+  if (panelState.jobRunning || !IsWindowEnabled(PanelItem(IDCANCEL)))
     return;
   SBxPicBuf* opened = panelState.pictures.openedPicture;
   SBxPicBuf* result = panelState.pictures.resultPicture;
@@ -241,7 +243,7 @@ void OnRunStopped(uint8_t resultCode) {
   if (resultCode == kDeblurRefused)
     MessageBoxW(panelState.window, UiText(83), UiText(3), MB_OK | MB_ICONWARNING);
   RequestPreview();
-  SetFocus(panelState.window);
+  FocusPanel();
 }
 
 void HandleRegionMouse(int event, int x, int y) {

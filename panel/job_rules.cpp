@@ -94,6 +94,12 @@ int SliderLevel(int code, int position, int thumb) {
     case kSliderThumbTrack:
       level = thumb;
       break;
+    case kSliderTop:
+      level = kMinLevel;
+      break;
+    case kSliderBottom:
+      level = kMaxLevel;
+      break;
     default:
       level = position;
   }
@@ -104,6 +110,11 @@ bool SliderRefreshesPreview(int code, int oldLevel, int newLevel) {
   if (code == kSliderThumbPosition)
     return true;
   return newLevel != oldLevel && code != kSliderThumbTrack;
+}
+
+SliderOutcome SliderNotification(int code, int position, int thumb, int shownLevel) {
+  const int level = SliderLevel(code, position, thumb);
+  return SliderOutcome{level, SliderRefreshesPreview(code, shownLevel, level)};
 }
 
 double LevelSmoothing(int level) {

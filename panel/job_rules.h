@@ -65,6 +65,8 @@ enum SliderCode {
   kSliderPageDown = 3,
   kSliderThumbPosition = 4,  // thumb released
   kSliderThumbTrack = 5,
+  kSliderTop = 6,     // Home: the trackbar has already moved to its minimum
+  kSliderBottom = 7,  // End: the trackbar has already moved to its maximum
   kSliderEndTrack = 8,
 };
 
@@ -75,6 +77,17 @@ int SliderLevel(int code, int position, int thumb);
 // Whether a slider notification recomputes the preview: when the level changed and
 // the thumb is not being dragged, and always when the thumb is released.
 bool SliderRefreshesPreview(int code, int oldLevel, int newLevel);
+
+// One slider notification against the level that the panel shows and last
+// previewed (`shownLevel`): the new level, and whether the preview is recomputed. The
+// trackbar may have moved itself before it notifies (Home, End, its own keyboard
+// steps), so the change is measured against the shown level, not against the
+// slider's position: every way of moving the slider recomputes the preview once.
+struct SliderOutcome {
+  int level;
+  bool refresh;
+};
+SliderOutcome SliderNotification(int code, int position, int thumb, int shownLevel);
 
 // The PSF smoothing value for a level of detail.
 double LevelSmoothing(int level);

@@ -46,11 +46,15 @@ void ShowPointMenu() {
   AppendMenuW(menu, MF_STRING, CMD_DELETE_POINT, UiText(61));
   int point = panelPointer.hoverIndex;
   panelState.popupMenu = menu;
+  panelPointer.pointMenuPress = true;
   UINT command = (UINT)TrackPopupMenu(
       menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RIGHTBUTTON | TPM_RETURNCMD,
       cursor.x, cursor.y, 0, panelState.window, nullptr);
   DestroyMenu(menu);
   panelState.popupMenu = nullptr;
+  // The menu took the button's release: the view must show the result, not the
+  // unprocessed picture of a comparison.
+  SendToMainWindow(MSG_REDRAW_OVERLAY);
   // The chosen item goes to the panel as its command at once, for the point under
   // the cursor when the menu opened (a posted command could meet a hover index that
   // a mouse move has changed meanwhile).
@@ -109,6 +113,17 @@ void UpdateHover(int x, int y) {
   }
 }
 
+// Ends a region or point drag where the pointer was last over the view, and
+// recomputes the preview there.
+void EndDrag() {
+  const int mode = panelPointer.dragMode;
+  panelPointer.dragMode = 0;
+  if (mode == 1)
+    RequestPreview();
+  else if (mode == 2 && PreviewChecked() && Path().count > 1)
+    RequestPreview();
+}
+
 }  // namespace
 
 CBxPicMap ViewMap() {
@@ -137,6 +152,9 @@ void HandlePanelCursor(LPARAM lParam) {
   ScreenToClient(shellState.mainWindow, &cursor);
   int x = cursor.x, y = cursor.y;
   if (!InImageArea(x, y)) {
+    // A release outside the view still ends a drag, and recomputes once.
+    if (event == WM_LBUTTONUP && panelPointer.dragMode != 0)
+      EndDrag();
     SetSharedCursor(IDC_ARROW);
     return;
   }

@@ -11,6 +11,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
+#include "shell/open_timing.h"
 #include "shell/resource_images.h"
 #include "shell/shell_state.h"
 #include "shell/ui_text.h"
@@ -129,6 +130,7 @@ void ShowNewPicture(const WCHAR* path) {
   EnableCommand(CMD_MOTION, true);
   EnableWindow(shellState.zoomCombo, TRUE);
   shellState.resultUnsaved = 0;
+  OpenTimingShown();
 }
 
 void CommandOpen() {
@@ -164,6 +166,7 @@ void CommandClose() {
   CBxPicBufAPI::DoneHeap(shellState.alphaPlane);
   ReleaseViewCaches();
   shellState.resultUnsaved = 0;
+  SetTitleToProgram();
   RenderView(true, shellState.resultPicture, SOURCE_NONE, true, shellState.alphaPlane);
   RepaintImageArea();
   EnableWindow(shellState.zoomCombo, FALSE);
@@ -180,7 +183,10 @@ void CommandCorrection(bool motion) {
   }
   static PanelPictures pictures;
   pictures = PanelPictures{&shellState.openedPicture, &shellState.resultPicture};
-  OpenDeblurPanel(&pictures);
+  // The panel shows the unprocessed picture in place of a result: that result is gone
+  // (the user agreed above), so nothing is unsaved any more.
+  if (OpenDeblurPanel(&pictures))
+    shellState.resultUnsaved = 0;
 }
 
 void CommandAbout() {
@@ -270,6 +276,18 @@ void StretchToolbarSpacer(int clientWidth) {
   SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
 }
 
+int ToolbarContentWidth() {
+  HWND toolbar = shellState.toolBar;
+  const LRESULT count = SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0);
+  if (count <= 0)
+    return 0;
+  RECT last = {}, spacer = {};
+  SendMessageW(toolbar, TB_GETITEMRECT, count - 1, (LPARAM)&last);
+  SendMessageW(toolbar, TB_GETRECT, CMD_SPACER, (LPARAM)&spacer);
+  // The spacer shrinks to one pixel; every other button keeps its width.
+  return last.right - (spacer.right - spacer.left - 1);
+}
+
 void EnableCommand(int command, bool enable) {
   SendMessageW(shellState.toolBar, TB_ENABLEBUTTON, command, MAKELPARAM(enable ? TRUE : FALSE, 0));
 }
@@ -300,7 +318,8 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
       ShowOptions();
       return 0;
     case CMD_EXIT:
-      DestroyWindow(window);
+      // The same questions as the close box.
+      SendMessageW(window, WM_CLOSE, 0, 0);
       return 0;
     case CMD_OUT_OF_FOCUS:
       CommandCorrection(false);

@@ -10,6 +10,8 @@
 void CreateToolbar(HWND mainWindow);
 // Grows or shrinks the spacer button so that the zoom group ends at the right edge.
 void StretchToolbarSpacer(int clientWidth);
+// The toolbar's width with the spacer at its narrowest: every button visible.
+int ToolbarContentWidth();
 // Enables or disables a toolbar button by command id.
 void EnableCommand(int command, bool enable);
 

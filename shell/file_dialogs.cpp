@@ -12,6 +12,7 @@
 
 #include "picture/image_io.h"
 #include "resources/resource.h"
+#include "shell/open_timing.h"
 #include "shell/save_rules.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
@@ -36,6 +37,7 @@ constexpr int kTextSaveFormat = 91;
 constexpr int kTextSaveWriteFailed = 92;
 constexpr int kTextSavedWithoutMetadata = 93;
 constexpr int kTextSaveBadPicture = 94;
+constexpr int kTextUnsupportedLayout = 18;
 
 const WCHAR* Wide(const std::u16string& text) {
   return reinterpret_cast<const WCHAR*>(text.c_str());
@@ -43,7 +45,9 @@ const WCHAR* Wide(const std::u16string& text) {
 
 // The system open dialog; false when cancelled.
 bool AskForImageFile(HWND owner, WCHAR path[1024]) {
-  static const WCHAR kFilter[] = L"*.bmp;*.jpg;*.tif;*.png\0*.bmp;*.jpg;*.tif;*.png\0";
+  // Every name under which the four formats are commonly stored.
+  static const WCHAR kFilter[] =
+      L"*.bmp;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png\0*.bmp;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png\0";
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
@@ -75,6 +79,8 @@ int OpenFailureText(ImageReadResult result) {
       return kTextTooLarge;
     case ImageReadResult::kCorrupt:
       return kTextCorrupt;
+    case ImageReadResult::kUnsupportedLayout:
+      return kTextUnsupportedLayout;
     default:
       return 41;  // "Image format not supported!"
   }
@@ -175,6 +181,69 @@ bool AskForSaveName(WCHAR path[1024], const SaveProposal& proposal, bool sixteen
   return true;
 }
 
+// One write of the result, run on a thread of its own so that the window stays
+// painted while a large file is compressed.
+struct SaveJob {
+  const SBxPicBuf* picture;
+  const SBxPicBuf* mask;
+  std::string target;
+  std::string opened;
+  int format;
+  int quality;
+  SaveResult result;
+};
+
+DWORD WINAPI SaveWorker(LPVOID parameter) {
+  SaveJob* job = (SaveJob*)parameter;
+  job->result = TrySavePicture(*job->picture, *job->mask, job->target, job->opened, job->format,
+                               job->quality);
+  return 0;
+}
+
+bool IsUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_DROPFILES;
+}
+
+// Runs the write while the interface thread keeps painting and answering, with the wait
+// cursor and MainWindow disabled: input meanwhile is dropped, so nothing touches the
+// pictures being written.
+SaveResult SaveWhileResponsive(SaveJob& job) {
+  HANDLE thread = CreateThread(nullptr, 0, SaveWorker, &job, 0, nullptr);
+  if (!thread) {
+    SaveWorker(&job);
+    return job.result;
+  }
+  HWND window = shellState.mainWindow;
+  shellState.busyWriting = 1;
+  EnableWindow(window, FALSE);
+  SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
+  bool quit = false;
+  int quitCode = 0;
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        quit = true;
+        quitCode = (int)message.wParam;
+        continue;
+      }
+      if (IsUserInput(message.message))
+        continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  CloseHandle(thread);
+  EnableWindow(window, TRUE);
+  shellState.busyWriting = 0;
+  SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW));
+  SetForegroundWindow(window);
+  if (quit)
+    PostQuitMessage(quitCode);
+  return job.result;
+}
+
 void SaveWarning(int textKey) {
   MessageBoxW(shellState.mainWindow, UiText(textKey), UiText(3), MB_OK | MB_ICONWARNING);
 }
@@ -189,8 +258,14 @@ bool WriteResult(const WCHAR* target, int format) {
   // The metadata source may be gone; then the picture is still saved without it.
   if (shellState.currentFile[0] && !ToNativePath(shellState.currentFile, &nativeOpened))
     nativeOpened.clear();
-  switch (TrySavePicture(shellState.resultPicture, shellState.alphaPlane, nativeTarget,
-                         nativeOpened, format, jpegQuality)) {
+  SaveJob job{&shellState.resultPicture,
+              &shellState.alphaPlane,
+              nativeTarget,
+              nativeOpened,
+              format,
+              jpegQuality,
+              SaveResult::kWriteFailed};
+  switch (SaveWhileResponsive(job)) {
     case SaveResult::kSaved:
       return true;
     case SaveResult::kSavedWithoutMetadata:
@@ -211,19 +286,24 @@ bool WriteResult(const WCHAR* target, int format) {
 
 }  // namespace
 
+void ShowReadFailure(HWND owner, ImageReadResult result) {
+  MessageBoxW(owner, UiText(result == ImageReadResult::kOk ? 41 : OpenFailureText(result)), nullptr,
+              MB_OK);
+}
+
 bool OpenImageFile(WCHAR path[1024]) {
   if (!path[0] && !AskForImageFile(shellState.mainWindow, path))
     return true;
+  OpenTimingStart();
   SBxPicBuf picture, mask;
   const ImageReadResult result = ReadPicture(path, picture, mask);
+  OpenTimingRead();
   const bool usable = result == ImageReadResult::kOk && (picture.comp == 1 || picture.comp == 3) &&
                       (picture.bpc == 8 || picture.bpc == 16);
   if (!usable) {
     CBxPicBufAPI::DoneHeap(picture);
     CBxPicBufAPI::DoneHeap(mask);
-    MessageBoxW(shellState.mainWindow,
-                UiText(result == ImageReadResult::kOk ? 41 : OpenFailureText(result)), nullptr,
-                MB_OK);
+    ShowReadFailure(shellState.mainWindow, result);
     return true;
   }
   MovePicture(shellState.openedPicture, picture);
@@ -236,8 +316,11 @@ int ImportPsfFile(SBxPicBuf& picture, SBxPicBuf& mask, WCHAR path[1024]) {
   if (!path[0] && !AskForImageFile(GetActiveWindow(), path))
     return 1;
   SBxPicBuf readPicture, readMask;
-  if (ReadPicture(path, readPicture, readMask) != ImageReadResult::kOk)
+  const ImageReadResult result = ReadPicture(path, readPicture, readMask);
+  if (result != ImageReadResult::kOk) {
+    ShowReadFailure(GetActiveWindow(), result);
     return 1;
+  }
   MovePicture(picture, readPicture);
   MovePicture(mask, readMask);
   return 0;

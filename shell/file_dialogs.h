@@ -5,6 +5,12 @@
 
 #include "picture/picbuf.h"
 
+enum class ImageReadResult : int;  // picture/image_io.h
+
+// Tells the user, in a message box owned by `owner`, why a picture file could not be
+// read (kOk: the picture was read but its layout cannot be shown).
+void ShowReadFailure(HWND owner, ImageReadResult result);
+
 // Opens a picture into shellState.openedPicture and alphaPlane. When `path` (1024
 // characters) holds an empty string, asks for a file first and copies the chosen
 // name into it. Returns false on success, true when cancelled or failed; a failure
@@ -13,7 +19,8 @@ bool OpenImageFile(WCHAR path[1024]);
 
 // Lets the user pick a picture file (same dialog as OpenImageFile, owned by the
 // active window) and reads it into `picture` and its transparency `mask` (emptied
-// when the file has none). Returns 0 on success and 1 otherwise; shows no message.
+// when the file has none). Returns 0 on success and 1 otherwise; a file that cannot
+// be read is reported to the user with the reason, as the open command does.
 int ImportPsfFile(SBxPicBuf& picture, SBxPicBuf& mask, WCHAR path[1024]);
 
 // Save As: proposes a name derived from the opened file, shows the save dialog with

@@ -94,7 +94,7 @@ void LoadUiText() {
 
 void ShowOptions() {
   const int previousLanguage = currentLanguage;
-  LoadSettings();
+  LoadLanguageChoice();
   if (DialogBoxParamW(shellState.instance, MAKEINTRESOURCEW(IDD_OPTIONS), shellState.mainWindow,
                       OptionsDialog, 0) != IDOK)
     return;

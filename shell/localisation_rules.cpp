@@ -26,6 +26,11 @@ const DefaultText kDefaults[] = {
     {14, u"Motion Correction..."},
     {15, u"Fast Motion Correction..."},
     {16, u"Help Contents"},
+    {17, u"A correction is running. Stop it and close Tarnwick? The correction will be lost."},
+    {18,
+     u"The picture's layout is not supported: palette colours, CMYK, fewer than 8 bits per "
+     u"sample or floating-point samples. Save it as grey or RGB with 8 or 16 bits per sample and "
+     u"open it again."},
     {20, u"About..."},
     {21, u"Opened image was signed but not saved, do you want to continue without saving?"},
     {22,

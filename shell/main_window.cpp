@@ -16,7 +16,9 @@
 #include "resources/resource.h"
 #include "shell/commands.h"
 #include "shell/image_view.h"
+#include "shell/layout_rules.h"
 #include "shell/messages.h"
+#include "shell/open_timing.h"
 #include "shell/resource_images.h"
 #include "shell/settings.h"
 #include "shell/shell_state.h"
@@ -31,6 +33,10 @@ namespace {
 
 WCHAR windowTitle[100];
 WCHAR windowClassName[100];
+
+// Height of the deblur panel, measured on the throw-away panel at creation; the
+// window's minimum size keeps room for it.
+int panelHeight = 0;
 
 int ClientHeightOf(HWND window) {
   RECT rect = {};
@@ -56,6 +62,9 @@ void SizeDockerFromPanel() {
   CreateDocker(docker, shellState.mainWindow);
   HWND panel = OpenDeblurPanel(&pictures);
   if (panel) {
+    RECT rect;
+    GetWindowRect(panel, &rect);
+    panelHeight = rect.bottom - rect.top;
     UndockPane(docker, panel);
     DestroyWindow(panel);
   }
@@ -144,20 +153,91 @@ LRESULT OnPaint(HWND window) {
     // Only what the buffer covers is copied; beyond 3000 x 2000 the area stays as it was.
     const int right = rect.right < kBackBufferWidth ? rect.right : kBackBufferWidth;
     const int bottom = rect.bottom < kBackBufferHeight ? rect.bottom : kBackBufferHeight;
-    if (rect.left >= 0 && rect.top >= 0 && right > rect.left && bottom > rect.top)
+    if (rect.left >= 0 && rect.top >= 0 && right > rect.left && bottom > rect.top) {
       BitBlt(dc, rect.left, rect.top, right - rect.left, bottom - rect.top, backBuffer.dc,
              rect.left, rect.top, SRCCOPY);
+      GdiFlush();
+      OpenTimingPainted();
+    }
   }
   EndPaint(window, &paint);
   return 0;
 }
 
+bool RunInProgress() {
+  return shellState.workerThread && WaitForSingleObject(shellState.workerThread, 0) == WAIT_TIMEOUT;
+}
+
+// Aborts a running deblur and waits until its worker has ended. The worker sends its
+// progress and its last redraw synchronously, so sent messages are answered meanwhile.
+void StopRunAndWait() {
+  HANDLE thread = shellState.workerThread;
+  if (!thread)
+    return;
+  deblurParams.abortRequested = true;
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) ==
+         WAIT_OBJECT_0 + 1) {
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  CloseHandle(thread);
+  shellState.workerThread = nullptr;
+}
+
+// The close box, Alt+F4 and Exit: a running correction or an unsaved result is lost
+// by closing, so the user is asked first.
 LRESULT OnClose(HWND window) {
-  if (shellState.resultUnsaved &&
-      MessageBoxW(window, UiText(21), UiText(3), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+  if (shellState.busyWriting)
     return 0;
+  if (RunInProgress()) {
+    if (MessageBoxW(window, UiText(17), UiText(3), MB_YESNO | MB_ICONWARNING) != IDYES)
+      return 0;
+    StopRunAndWait();
+  } else if (shellState.resultUnsaved &&
+             MessageBoxW(window, UiText(21), UiText(3), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+    return 0;
+  }
   DestroyWindow(window);
   return 0;
+}
+
+// The smallest window that keeps the toolbar whole and the docked panel beside some of
+// the view.
+SIZE MinimumWindowSize(HWND window) {
+  RECT toolbar = {}, status = {};
+  GetWindowRect(shellState.toolBar, &toolbar);
+  if (shellState.statusBar)
+    GetWindowRect(shellState.statusBar, &status);
+  const ClientSize client =
+      MinimumClientSize(ToolbarContentWidth(), DockerWidth(), panelHeight,
+                        toolbar.bottom - toolbar.top, status.bottom - status.top);
+  RECT frame = {0, 0, client.width, client.height};
+  AdjustWindowRectEx(&frame, (DWORD)GetWindowLongW(window, GWL_STYLE), FALSE,
+                     (DWORD)GetWindowLongW(window, GWL_EXSTYLE));
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
+
+LRESULT OnGetMinMaxInfo(HWND window, MINMAXINFO* info) {
+  if (!shellState.toolBar)
+    return 0;
+  const SIZE minimum = MinimumWindowSize(window);
+  info->ptMinTrackSize.x = minimum.cx;
+  info->ptMinTrackSize.y = minimum.cy;
+  return 0;
+}
+
+// Sizes set from outside the sizing border (a program, a window manager without the
+// size hints) are held to the same minimum.
+LRESULT OnWindowPosChanging(HWND window, WINDOWPOS* position) {
+  if (shellState.toolBar && !(position->flags & SWP_NOSIZE) && !IsIconic(window) &&
+      !IsZoomed(window)) {
+    const SIZE minimum = MinimumWindowSize(window);
+    if (position->cx < minimum.cx)
+      position->cx = minimum.cx;
+    if (position->cy < minimum.cy)
+      position->cy = minimum.cy;
+  }
+  return DefWindowProcW(window, WM_WINDOWPOSCHANGING, 0, (LPARAM)position);
 }
 
 void ReleaseIfHeld(SBxPicBuf& picture) {
@@ -166,6 +246,8 @@ void ReleaseIfHeld(SBxPicBuf& picture) {
 }
 
 LRESULT OnDestroy() {
+  // The worker reads the working copy and the PSF: it must end before they go.
+  StopRunAndWait();
   SaveSettings();
   SaveEnginePlans();
   ReleaseIfHeld(deblurParams.psf);
@@ -182,6 +264,10 @@ LRESULT OnDestroy() {
 // of point insertion). Child controls set their own cursors (the text cursor of the
 // zoom field), and the borders keep their sizing cursors.
 LRESULT OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
+  if (shellState.busyWriting) {
+    SetCursor(LoadCursorW(nullptr, (LPCWSTR)IDC_WAIT));
+    return TRUE;
+  }
   if ((HWND)wParam != window)
     return FALSE;
   if (LOWORD(lParam) != HTCLIENT)
@@ -202,9 +288,14 @@ LRESULT OnStartDeblur() {
   }
   deblurJob.source = &shellState.workingCopy;
   deblurJob.destination = &shellState.resultPicture;
-  HANDLE thread = CreateThread(nullptr, 0, DeblurWorker, &deblurJob, 0, nullptr);
-  if (thread)
-    CloseHandle(thread);
+  // The handle is kept, so that closing the window can wait for the worker to end.
+  if (shellState.workerThread)
+    CloseHandle(shellState.workerThread);
+  shellState.workerThread = CreateThread(nullptr, 0, DeblurWorker, &deblurJob, 0, nullptr);
+  if (!shellState.workerThread) {
+    if (HWND panel = (HWND)deblurParams.progressWindow)
+      PostMessageW(panel, MSG_DEBLUR_ABORTED, kDeblurRefused, 0);
+  }
   return 0;
 }
 
@@ -267,6 +358,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return OnPaint(window);
     case WM_CLOSE:
       return OnClose(window);
+    case WM_GETMINMAXINFO:
+      return OnGetMinMaxInfo(window, (MINMAXINFO*)lParam);
+    case WM_WINDOWPOSCHANGING:
+      return OnWindowPosChanging(window, (WINDOWPOS*)lParam);
     case WM_ERASEBKGND:
       return 1;
     case WM_SETCURSOR:
@@ -319,6 +414,10 @@ int RunMessageLoop(HINSTANCE instance) {
   HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_TARNWICK));
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The docked panel is a modeless dialog: Tab, Enter and Escape work in it.
+    HWND panel = (HWND)deblurParams.progressWindow;
+    if (panel && IsDialogMessageW(panel, &message))
+      continue;
     // The keys act while MainWindow itself has the focus: in the zoom combo's edit
     // field and in the panel's controls, "+", "-" and the arrows keep their meaning.
     if (message.hwnd != shellState.mainWindow ||
@@ -363,6 +462,10 @@ void RepaintImageArea() {
 
 void SetStatusText(const WCHAR* text) {
   SetWindowTextW(shellState.statusBar, text);
+}
+
+void SetTitleToProgram() {
+  SetWindowTextW(shellState.mainWindow, windowTitle);
 }
 
 void SetTitleToFile(const WCHAR* path) {

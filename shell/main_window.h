@@ -16,5 +16,7 @@ RECT ImageArea();
 void RepaintImageArea();
 // Sets the status bar text.
 void SetStatusText(const WCHAR* text);
+// Sets the title to the program's name alone (no picture open).
+void SetTitleToProgram();
 // Sets the title to "Tarnwick - <path>".
 void SetTitleToFile(const WCHAR* path);

@@ -106,11 +106,16 @@ void LocalisationFilePath(WCHAR path[1024]) {
   lstrcpynW(path, reinterpret_cast<const WCHAR*>(file.c_str()), 1024);
 }
 
-void LoadSettings() {
+void LoadLanguageChoice() {
   WCHAR localisation[1024];
   LocalisationFilePath(localisation);
   languageCount = LanguageCount(ReadProfileNumber(kGeneral, L"Languages No", L"0", localisation));
   currentLanguage = ReadProfileNumber(kGeneral, L"Language Current", L"0", localisation);
+  ReadLanguageList(localisation);
+}
+
+void LoadSettings() {
+  LoadLanguageChoice();
 
   WCHAR settings[1024];
   SettingsFilePath(settings);
@@ -120,8 +125,6 @@ void LoadSettings() {
   deblurParams.powerIndex = ReadProfileNumber(kGeneral, L"power", L"1", settings);
   deblurParams.noiseIndex = ReadProfileNumber(kGeneral, L"noise", L"1", settings);
   jpegQuality = StartupJpegQuality(ReadProfileNumber(kGeneral, L"jpeg", L"90", settings));
-
-  ReadLanguageList(localisation);
 }
 
 void SaveSettings() {

@@ -18,6 +18,10 @@ extern LanguageEntry languages[kMaxLanguages];
 // running), the three deblur choices into deblurParams and the JPEG quality.
 void LoadSettings();
 
+// Reads only the language list and the chosen language from the localisation file
+// (the Options dialog: the deblur choices made since start-up stay as they are).
+void LoadLanguageChoice();
+
 // Marks the execution as ended normally and writes the three deblur choices.
 void SaveSettings();
 

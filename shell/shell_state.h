@@ -26,6 +26,8 @@ struct ShellState {
   uint8_t resultUnsaved;    // 1 from a completed run until saved or dropped
   WCHAR currentFile[1024];  // full path (Windows form) of the opened image
   uint8_t dropsRefused;     // 1 while the deblur panel is open
+  uint8_t busyWriting;      // 1 while Save As writes the file (MainWindow disabled)
+  HANDLE workerThread;      // the deblur worker of the last run, until the next or exit
 
   // Pan drag state, client coordinates of mainWindow.
   uint8_t isPanning;
@@ -48,6 +50,9 @@ struct PanelPointerState {
   int dragMode = 0;          // 0 none, 1 dragging the preview region, 2 dragging a path point
   int hoverIndex = -1;       // path point under the cursor, -1 for none
   bool regionHover = false;  // the cursor is over the preview region
+  // The right press that opened the point menu: it reaches MainWindow after the menu
+  // has closed and must not start the before/after comparison.
+  bool pointMenuPress = false;
 };
 extern PanelPointerState panelPointer;
 

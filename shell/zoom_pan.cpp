@@ -246,8 +246,13 @@ LRESULT OnMouseMove(HWND, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnLeftButtonDown(HWND window, WPARAM wParam, LPARAM lParam) {
-  if (ForwardToPanel(WM_LBUTTONDOWN))
+  if (ForwardToPanel(WM_LBUTTONDOWN)) {
+    // The drag's moves and release come here wherever the mouse goes, also beyond
+    // the window, so that the drag always ends.
+    if (panelPointer.dragMode != 0)
+      SetCapture(window);
     return 0;
+  }
   // A Ctrl+click in motion mode inserts a path point: the panel sees it through the
   // cursor request that follows, so it does not start a pan.
   if (PanelWindow() && deblurParams.motionMode && (wParam & MK_CONTROL))
@@ -265,6 +270,10 @@ LRESULT OnLeftButtonDown(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT OnLeftButtonUp() {
+  // While the mouse is captured no cursor notification reports the release: the panel
+  // is told here.
+  if (PanelWindow() && panelPointer.dragMode != 0)
+    SendMessageW(PanelWindow(), WM_SETCURSOR, 0, MAKELPARAM(0, WM_LBUTTONUP));
   ReleaseCapture();
   shellState.isPanning = 0;
   return 0;
@@ -277,6 +286,12 @@ LRESULT OnLeftDoubleClick() {
 }
 
 LRESULT OnRightButton(bool down) {
+  if (panelPointer.pointMenuPress) {
+    // The press opened the point menu; the menu has taken its release.
+    panelPointer.pointMenuPress = false;
+    if (down)
+      return 0;
+  }
   if (down && shellState.openedPicture.data)
     RenderView(false, shellState.openedPicture, SOURCE_OPENED, true, shellState.alphaPlane);
   if (!down && shellState.resultPicture.data)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/deblur_params.h"
 #include "panel/job_rules.h"
 
@@ -100,6 +102,47 @@ TEST(PanelJob, SliderLevelAndPreviewRefresh) {
   EXPECT_FALSE(SliderRefreshesPreview(kSliderPageUp, 1, 1));  // at the limit
   EXPECT_FALSE(SliderRefreshesPreview(kSliderEndTrack, 12, 12));
   EXPECT_DOUBLE_EQ(LevelSmoothing(12), 0.6);
+}
+
+// Keyboard and mouse moves of the level slider as the trackbar reports them: each move
+// recomputes the preview exactly once, also when the trackbar has already moved itself
+// before notifying (Home, End) and when the move ends with an end-of-track notice.
+TEST(PanelJob, EverySliderMoveRecomputesThePreviewOnce) {
+  struct Notice {
+    int code, position, thumb;
+  };
+  struct Case {
+    const char* move;
+    std::vector<Notice> notices;
+    int level;  // the level afterwards, starting from 12
+    int refreshes;
+  } cases[] = {
+      {"Home", {{kSliderTop, 1, 0}, {kSliderEndTrack, 1, 0}}, 1, 1},
+      {"End", {{kSliderBottom, 50, 0}, {kSliderEndTrack, 50, 0}}, 50, 1},
+      {"Page Up", {{kSliderPageUp, 12, 0}, {kSliderEndTrack, 11, 0}}, 11, 1},
+      {"Page Down", {{kSliderPageDown, 12, 0}, {kSliderEndTrack, 13, 0}}, 13, 1},
+      {"Right arrow", {{kSliderLineDown, 12, 0}, {kSliderEndTrack, 13, 0}}, 13, 1},
+      {"thumb drag",
+       {{kSliderThumbTrack, 12, 15},
+        {kSliderThumbTrack, 15, 20},
+        {kSliderThumbPosition, 20, 20},
+        {kSliderEndTrack, 20, 0}},
+       20,
+       1},
+      {"Home at the start", {{kSliderTop, 1, 0}}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    int shown = kStartLevel, refreshes = 0;
+    for (const Notice& n : c.notices) {
+      const SliderOutcome outcome = SliderNotification(n.code, n.position, n.thumb, shown);
+      shown = outcome.level;
+      refreshes += outcome.refresh;
+    }
+    EXPECT_EQ(shown, c.level) << c.move;
+    EXPECT_EQ(refreshes, c.refreshes) << c.move;
+  }
+  // Home at the lowest level moves nothing and recomputes nothing.
+  EXPECT_FALSE(SliderNotification(kSliderTop, 1, 0, 1).refresh);
 }
 
 TEST(PanelJob, ListSelectionsForStoredIndexes) {

@@ -81,6 +81,6 @@ TEST(ShellLocalisation, EnglishDefaultsCoverTheUsedKeysOnly) {
   EXPECT_EQ(Narrow(EnglishDefault(41)), "Image format not supported!");
   EXPECT_EQ(Narrow(EnglishDefault(55)), "Medium");
   EXPECT_EQ(Narrow(EnglishDefault(87)), "Import my own PSF");
-  for (int unused : {0, 17, 18, 19, 34, 39, 50, 72, 74, 95, 99, 100})
+  for (int unused : {0, 19, 34, 39, 50, 72, 74, 95, 99, 100})
     EXPECT_EQ(Narrow(EnglishDefault(unused)), "") << unused;
 }

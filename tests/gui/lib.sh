@@ -108,6 +108,7 @@ trap stop_tarnwick EXIT
 #   probe command ID [WINDOW]     posts WM_COMMAND ID (default to the main window)
 #   probe post MSG [W [L]]        posts message MSG (decimal) to the main window
 #   probe close                   posts WM_CLOSE to the main window
+#   probe size W H                sets the main window's size (SetWindowPos)
 #   probe layout                  "client W H toolbar B docker L"
 #   probe rect WINDOW [ID]        screen rectangle "L T R B" of WINDOW or its control ID;
 #                                 "probe rect client": the main window's client area

@@ -196,3 +196,30 @@ marker_at() {
   done
   return 1
 }
+
+# Opens the toolbar's Menu (a real click on its button at the toolbar's right end) and
+# presses KEYS in it: "Down Right" opens File on its first item, Open.
+choose_from_menu() {
+  local width
+  read -r _ width _ < <(probe layout)
+  click_client $((width - 35)) 23
+  wait_popup '#32768' 20 || fail "the menu did not open"
+  sleep 0.2
+  # shellcheck disable=SC2068
+  xdotool key $@
+}
+# File's items from Open down: Save As, Close, Options, Exit (separators are skipped).
+readonly MENU_OPTIONS="Down Right Down Down Down Return"
+readonly MENU_EXIT="Down Right Down Down Down Down Return"
+
+# Waits for a Yes/No question titled "Warning" showing TEXT and answers it with KEY
+# (y or n).
+answer_question() {
+  local text=$1 key=$2 box
+  box=$(wait_window '^Warning$' 30) || fail "no question (expected \"$text\")"
+  probe controls "title:Warning" | grep -qF "$text" || fail "the question does not say \"$text\""
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key --window "$box" "$key"
+  wait_window_gone '^Warning$' 30 || fail "the question stayed open"
+}
+readonly UNSAVED_QUESTION="Opened image was signed but not saved"

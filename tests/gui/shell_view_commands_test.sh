@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The view's commands with real input: zoom keys and buttons, the typed zoom, the
 # wheel, panning with the arrow keys and by dragging, zoom to fit by double click,
-# Close, the question before discarding an unsaved result, and Exit.
+# Close, the question before discarding an unsaved result, also on Exit.
 . "$(dirname "$0")/lib.sh" "$@"
 
 work=$ARTIFACTS/files
@@ -101,12 +101,12 @@ wait_zoom "120.0 %" || fail "wheel zoom"
 xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 80 1
 wait_zoom "$fit" || fail "double click did not fit the picture"
 
-# Close: the picture goes, the title keeps its name.
+# Close: the picture goes, and so does its name in the title.
 probe command 32790 >/dev/null
 wait_probe "Press Ctrl+O to open an image" 10 status || fail "status after Close"
 [ "$(probe button 32773)" = disabled ] || fail "Save As enabled after Close"
 probe controls main | grep -q 'id=32810 class=ComboBox enabled=0' || fail "zoom combo after Close"
-[ "$(probe title)" = "Tarnwick - $(windows_path "$work/camera.png")" ] || fail "title after Close"
+[ "$(probe title)" = "Tarnwick" ] || fail "title after Close: $(probe title)"
 
 # An unsaved result (as after a completed run) makes closing ask; No keeps the window.
 open_picture "$win" "$work/camera.png"
@@ -121,8 +121,10 @@ xdotool key --window "$question" n
 wait_window_gone '^Warning$' 30 || fail "question did not close"
 sleep 1
 probe title >/dev/null || fail "answering No closed the window"
-# Exit does not ask.
+# Exit asks the same question; Yes ends the program.
 probe command 105 >/dev/null
+question=$(wait_window '^Warning$' 30) || fail "Exit did not ask about the unsaved result"
+xdotool key --window "$question" y
 wait_program_end 30 || fail "Exit did not end the program"
 [ "$(settings_value 'Crashed Last Time')" = 0 ] || fail "Exit was not a normal end"
 echo "view commands ok"

@@ -12,6 +12,8 @@
 //   tarnwick-probe.exe command ID [WINDOW]      posts WM_COMMAND ID to WINDOW (default main)
 //   tarnwick-probe.exe post MSG [WPARAM [LPARAM]] posts a message to the main window
 //   tarnwick-probe.exe close                    asks the main window to close (WM_CLOSE)
+//   tarnwick-probe.exe size W H                 sets the main window's size (SetWindowPos), as
+//                                               a window manager or another program does
 //   tarnwick-probe.exe layout                   "client W H toolbar B docker L": client size,
 //                                               toolbar's client bottom, docker's left edge
 //   tarnwick-probe.exe rect WINDOW [ID]         screen rectangle "L T R B" of WINDOW or of
@@ -287,6 +289,13 @@ int Run(int argc, WCHAR** argv) {
     if (!MainWindow())
       return 1;
     PostMessageW(MainWindow(), WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (!lstrcmpW(command, L"size") && argc > 3) {
+    if (!MainWindow())
+      return 1;
+    SetWindowPos(MainWindow(), nullptr, 0, 0, ParseNumber(argv[2]), ParseNumber(argv[3]),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
   }
   if (!lstrcmpW(command, L"layout")) {
