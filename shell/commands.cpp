@@ -116,21 +116,28 @@ void ShowNewPicture(const WCHAR* path) {
   lstrcpynW(shellState.currentFile, path, 1024);
   SetTitleToFile(path);
   SetStatusText(UiText(22));
-  CBxPicBufAPI::ReinitHeap(shellState.resultPicture, shellState.openedPicture);
-  CBxPicBufAPI::Copy(shellState.resultPicture, shellState.openedPicture);
+  // The previous picture's result and comparison cache go first, so that their memory
+  // is free for the new ones.
+  CBxPicBufAPI::DoneHeap(shellState.resultPicture);
+  ReleaseOpenedCache();
   shellState.isPanning = 0;
   shellState.mouseX = shellState.mouseY = 0;
   shellState.lastDragX = shellState.lastDragY = 0;
   FitPicture(false);
-  RenderView(true, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
-  RenderView(true, shellState.openedPicture, SOURCE_OPENED, false, shellState.alphaPlane);
+  // The result starts as a copy of the opened picture, so its view cache is made from
+  // the opened picture directly and shown at once; the result's own copy is made after
+  // that first paint, and the opened picture's cache when a comparison first needs it.
+  RenderView(true, shellState.openedPicture, SOURCE_RESULT, true, shellState.alphaPlane);
   RepaintImageArea();
+  OpenTimingShown();
+  UpdateWindow(shellState.mainWindow);
+  CBxPicBufAPI::ReinitHeap(shellState.resultPicture, shellState.openedPicture);
+  CBxPicBufAPI::Copy(shellState.resultPicture, shellState.openedPicture);
   EnableCommand(CMD_SAVE_AS, true);
   EnableCommand(CMD_OUT_OF_FOCUS, true);
   EnableCommand(CMD_MOTION, true);
   EnableWindow(shellState.zoomCombo, TRUE);
   shellState.resultUnsaved = 0;
-  OpenTimingShown();
 }
 
 void CommandOpen() {

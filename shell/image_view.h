@@ -58,5 +58,7 @@ void UpdateScreenPoints();
 // client pixel.
 CBxPicMap CurrentViewMap();
 
+// Releases the opened picture's cache (a new picture: it is rebuilt when needed).
+void ReleaseOpenedCache();
 // Releases the three caches (closing the picture).
 void ReleaseViewCaches();

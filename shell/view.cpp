@@ -114,6 +114,10 @@ void UpdateScreenPoints() {
   MapPathToScreen(CurrentViewMap());
 }
 
+void ReleaseOpenedCache() {
+  CBxPicBufAPI::DoneHeap(imageView.openedCache);
+}
+
 void ReleaseViewCaches() {
   CBxPicBufAPI::DoneHeap(imageView.openedCache);
   CBxPicBufAPI::DoneHeap(imageView.resultCache);

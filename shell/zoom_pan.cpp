@@ -292,8 +292,10 @@ LRESULT OnRightButton(bool down) {
     if (down)
       return 0;
   }
+  // The opened picture's cache is made at the first comparison after opening.
   if (down && shellState.openedPicture.data)
-    RenderView(false, shellState.openedPicture, SOURCE_OPENED, true, shellState.alphaPlane);
+    RenderView(!imageView.openedCache.data, shellState.openedPicture, SOURCE_OPENED, true,
+               shellState.alphaPlane);
   if (!down && shellState.resultPicture.data)
     RenderView(false, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
   RepaintImageArea();
