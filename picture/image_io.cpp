@@ -16,7 +16,10 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <utility>
+#include <vector>
 
+#include "picture/bmp_header.h"
 #include "picture/freeimage_bridge.h"
 #include "picture/system_memory.h"
 #ifdef _WIN32
@@ -144,47 +147,64 @@ bool FitsInMemory(FIBITMAP* header, bool bitmapAllocated) {
 
 // ---- Reading ---------------------------------------------------------------------------
 
-uint32_t Le32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // An uncompressed BMP whose pixel rows end before the file's header says they do.
 // FreeImage reads such a file without complaint and leaves the missing rows blank.
-bool BmpIsTruncated(const std::string& path, uint64_t fileSize) {
-  unsigned char h[30] = {};
-  std::ifstream file(path, std::ios::binary);
-  if (!file.read(reinterpret_cast<char*>(h), sizeof h))
-    return false;  // FreeImage decides
-  const uint32_t pixelOffset = Le32(h + 10), infoSize = Le32(h + 14);
-  int64_t width, height;
-  uint32_t bitCount, compression = 0;
-  if (infoSize == 12) {  // OS/2 core header
-    width = int16_t(h[18] | h[19] << 8);
-    height = int16_t(h[20] | h[21] << 8);
-    bitCount = h[24] | h[25] << 8;
-  } else {
-    unsigned char more[4] = {};
-    file.read(reinterpret_cast<char*>(more), sizeof more);
-    width = int32_t(Le32(h + 18));
-    height = int32_t(Le32(h + 22));
-    bitCount = h[28] | h[29] << 8;
-    compression = Le32(more);
-  }
+bool BmpIsTruncated(const BmpLayout& layout, uint64_t fileSize) {
   // BI_RGB, BI_BITFIELDS and BI_ALPHABITFIELDS store whole rows.
-  if (compression != 0 && compression != 3 && compression != 6)
+  if (layout.compression != 0 && layout.compression != 3 && layout.compression != 6)
     return false;
-  if (width <= 0 || bitCount == 0)
+  if (layout.width <= 0 || layout.bitCount == 0)
     return false;
-  const uint64_t rowBytes = ((uint64_t(width) * bitCount + 31) / 32) * 4;
-  const uint64_t rows = uint64_t(height < 0 ? -height : height);
-  return uint64_t(pixelOffset) + rowBytes * rows > fileSize;
+  const uint64_t rowBytes = ((uint64_t(layout.width) * layout.bitCount + 31) / 32) * 4;
+  const uint64_t rows = uint64_t(layout.height < 0 ? -int64_t(layout.height) : layout.height);
+  return uint64_t(layout.pixelOffset) + rowBytes * rows > fileSize;
 }
+
+// Reads the first `count` bytes of a file (fewer when it is shorter).
+std::vector<uint8_t> ReadHead(const std::string& path, size_t count) {
+  std::vector<uint8_t> head(count);
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(head.data()), std::streamsize(count));
+  head.resize(size_t(std::max<std::streamsize>(file.gcount(), 0)));
+  return head;
+}
+
+// A file held in memory for FreeImage, or none: then FreeImage reads the path.
+class LoadSource {
+ public:
+  explicit LoadSource(const std::string& path) : path_(path) {}
+  ~LoadSource() {
+    if (memory_)
+      FreeImage_CloseMemory(memory_);
+  }
+  LoadSource(const LoadSource&) = delete;
+  LoadSource& operator=(const LoadSource&) = delete;
+  // Takes the bytes to read from now on.
+  void Hold(std::vector<uint8_t> bytes) {
+    bytes_ = std::move(bytes);
+    memory_ = FreeImage_OpenMemory(bytes_.data(), DWORD(bytes_.size()));
+  }
+  FIBITMAP* Load(FREE_IMAGE_FORMAT format, int flags) {
+    if (!memory_)
+      return FreeImage_Load(format, path_.c_str(), flags);
+    FreeImage_SeekMemory(memory_, 0, SEEK_SET);
+    return FreeImage_LoadFromMemory(format, memory_, flags);
+  }
+
+ private:
+  const std::string& path_;
+  std::vector<uint8_t> bytes_;
+  FIMEMORY* memory_ = nullptr;
+};
 
 // A load that returned a bitmap but reported that the data ended early or could not
 // be decoded. Other warnings (unknown tags, extraneous bytes) are harmless.
 bool LoadWasCut(FREE_IMAGE_FORMAT format) {
+  // libjpeg says "Premature end of JPEG file" when the data stops, and "Corrupt JPEG
+  // data: premature end of data segment" when a marker (a restored end-of-image, or the
+  // end of a frame whose header promises more rows) comes before the rows do.
   if (format == FIF_JPEG)
-    return MessagesContain("Premature end");
+    return MessagesContain("Premature end") || MessagesContain("premature end");
   if (format == FIF_TIFF)
     return threadTiffError || MessagesContain("may be incomplete");
   return false;
@@ -337,6 +357,8 @@ bool CopyMetadataFrom(const std::string& path, FIBITMAP* bitmap) {
     format = FreeImage_GetFIFFromFilename(path.c_str());
   if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
     return false;
+  if (format == FIF_BMP)
+    return true;  // BMP files hold neither metadata nor a profile that FreeImage reads
   // The header is enough where the format allows it: metadata and profile come with it.
   const int flags =
       LoadFlags(format) | (FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0);
@@ -430,25 +452,52 @@ ImageReadResult ReadImageFile(const std::string& path, SBxPicBuf& picture, SBxPi
       bySignature ? ImageReadResult::kCorrupt : ImageReadResult::kNotAnImage;
 
   const int flags = LoadFlags(format);
+  LoadSource source(path);
+  BmpLayout bmp;
+  if (format == FIF_BMP) {
+    const std::vector<uint8_t> head = ReadHead(path, 256);
+    const BmpKind kind = InspectBmp(head.data(), head.size(), bmp);
+    if (kind == BmpKind::kDamaged)
+      return failed;
+    if (kind == BmpKind::kUnsupported)
+      return ImageReadResult::kUnsupportedLayout;
+    if (kind == BmpKind::kShortForm) {
+      // The whole file is held, rewritten, while FreeImage reads it.
+      if (fileSize > AvailableMemoryBytes() || fileSize > 0xffffffffu)
+        return ImageReadResult::kTooLarge;
+      std::vector<uint8_t> file;
+      try {
+        file = ReadHead(path, size_t(fileSize));
+      } catch (const std::bad_alloc&) {
+        return ImageReadResult::kTooLarge;
+      }
+      if (file.size() != fileSize || !MakeShortFormBmp(file, bmp))
+        return ImageReadResult::kCorrupt;
+      source.Hold(std::move(file));
+    }
+  }
   const bool headerFirst = FreeImage_FIFSupportsNoPixels(format);
   if (headerFirst) {
-    ScopedBitmap header(FreeImage_Load(format, path.c_str(), flags | FIF_LOAD_NOPIXELS));
+    ScopedBitmap header(source.Load(format, flags | FIF_LOAD_NOPIXELS));
     if (!header.get())
       return failed;
     if (!FitsInMemory(header.get(), false))
       return ImageReadResult::kTooLarge;
   }
-  if (format == FIF_BMP && BmpIsTruncated(path, fileSize))
+  if (format == FIF_BMP && BmpIsTruncated(bmp, fileSize))
     return ImageReadResult::kCorrupt;
   threadTiffError = false;  // judge the full load by its own messages
-  ScopedBitmap bitmap(FreeImage_Load(format, path.c_str(), flags));
+  ScopedBitmap bitmap(source.Load(format, flags));
   if (!bitmap.get())
     return failed;
   if (LoadWasCut(format))
     return ImageReadResult::kCorrupt;
   if (!headerFirst && !FitsInMemory(bitmap.get(), true))
     return ImageReadResult::kTooLarge;
-  return ConvertFromBitmap(bitmap.get(), picture, mask);
+  const ImageReadResult converted = ConvertFromBitmap(bitmap.get(), picture, mask);
+  if (converted == ImageReadResult::kOk && format == FIF_BMP)
+    SortBmpChannels(bmp, picture, mask);
+  return converted;
 }
 
 // ---- Writing ---------------------------------------------------------------------------
@@ -495,7 +544,14 @@ SaveOutcome SavePicture(const SBxPicBuf& picture,
     throw ImageReadError();
   }
 
-  const int flags = fif == FIF_JPEG ? (jpegQuality > 0 ? std::min(jpegQuality, 100) : 95) : 0;
+  // PNG: zlib level 4 instead of the default 6 writes a photo about 3.5 times as fast
+  // for a file about 6% larger (levels 1 to 3 cost 10 to 20% in size).
+  constexpr int kPngDeflateLevel = 4;
+  int flags = 0;
+  if (fif == FIF_JPEG)
+    flags = jpegQuality > 0 ? std::min(jpegQuality, 100) : 95;
+  else if (fif == FIF_PNG)
+    flags = kPngDeflateLevel;
   SaveOutcome outcome = SaveOutcome::kSaved;
   if (!openedFile.empty() && !CopyMetadataFrom(openedFile, bitmap.get()))
     outcome = SaveOutcome::kSavedWithoutMetadata;

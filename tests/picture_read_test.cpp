@@ -311,6 +311,35 @@ std::string Truncated(const std::string& path, double fraction, const std::strin
   return out;
 }
 
+// A JPEG cut short with its end-of-image marker put back, as repair tools leave it.
+std::string CutWithEndMarker(const std::string& path, double fraction, const std::string& name) {
+  std::vector<char> bytes = ReadBytes(path);
+  bytes.resize(size_t(bytes.size() * fraction));
+  bytes.push_back(char(0xFF));
+  bytes.push_back(char(0xD9));
+  const std::string out = Folder() + name;
+  WriteBytes(out, bytes.data(), bytes.size());
+  return out;
+}
+
+// A JPEG whose frame header claims `extra` more rows than its data holds.
+std::string TallerFrame(const std::string& path, int extra, const std::string& name) {
+  std::vector<char> bytes = ReadBytes(path);
+  for (size_t i = 2; i + 9 < bytes.size();) {
+    const uint8_t marker = uint8_t(bytes[i + 1]);
+    const size_t length = size_t(uint8_t(bytes[i + 2])) << 8 | uint8_t(bytes[i + 3]);
+    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+      const int rows = (uint8_t(bytes[i + 5]) << 8 | uint8_t(bytes[i + 6])) + extra;
+      bytes[i + 5] = char(rows >> 8), bytes[i + 6] = char(rows);
+      break;
+    }
+    i += 2 + length;
+  }
+  const std::string out = Folder() + name;
+  WriteBytes(out, bytes.data(), bytes.size());
+  return out;
+}
+
 std::string Flipped(const std::string& path, const std::string& name) {
   std::vector<char> bytes = ReadBytes(path);
   for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64 && i < bytes.size(); ++i)
@@ -343,6 +372,8 @@ TEST(PictureRead, RefusesBadFilesWithAReason) {
       {Folder() + "notes.png", ImageReadResult::kNotAnImage},
       {Truncated(jpeg, 0.5, "cut.jpg"), ImageReadResult::kCorrupt},
       {Truncated(jpeg, 0.02, "stub.jpg"), ImageReadResult::kCorrupt},
+      {CutWithEndMarker(jpeg, 0.6, "cut_with_end.jpg"), ImageReadResult::kCorrupt},
+      {TallerFrame(jpeg, 64, "taller_frame.jpg"), ImageReadResult::kCorrupt},
       {Truncated(png, 0.5, "cut.png"), ImageReadResult::kCorrupt},
       {Flipped(png, "flipped.png"), ImageReadResult::kCorrupt},
       {Truncated(tiff, 0.5, "cut.tif"), ImageReadResult::kCorrupt},
@@ -360,4 +391,123 @@ TEST(PictureRead, RefusesBadFilesWithAReason) {
     EXPECT_EQ(p.picture.data, nullptr) << c.path;
     EXPECT_EQ(printed, "") << c.path;
   }
+}
+
+namespace {
+
+// A hand-made BMP of 5 x 4 pixels holding Value: `header` bytes of information header
+// (12..124), `bits` 8 (grey palette), 24 or 32, and for 32 bits the byte of each
+// pixel that holds blue, green, red and alpha (-1: no alpha). `masks` writes bit-field
+// masks (BI_BITFIELDS) instead of BI_RGB; `alpha` gives the alpha bytes, or 0 for
+// every pixel when false.
+struct BmpSpec {
+  const char* name;
+  uint32_t header, bits;
+  bool masks;
+  int blue, green, red, alphaByte;
+  bool alpha;
+  uint32_t compression = 0xffffffff;  // set: written as this compression instead
+};
+
+std::string MakeBmp(const BmpSpec& s) {
+  const int w = 5, h = 4;
+  const uint32_t rowBytes = ((w * s.bits + 31) / 32) * 4;
+  const uint32_t tableBytes = s.bits == 8 ? 256 * 4 : 0;
+  const uint32_t maskBytes = s.masks && s.header == 40 ? 12 : 0;
+  const uint32_t offset = 14 + s.header + maskBytes + tableBytes;
+  std::vector<uint8_t> f(offset + rowBytes * h, 0);
+  f[0] = 'B', f[1] = 'M';
+  PutLe32(&f[2], uint32_t(f.size()));
+  PutLe32(&f[10], offset);
+  PutLe32(&f[14], s.header);
+  PutLe32(&f[18], w);
+  PutLe32(&f[22], h);
+  f[26] = 1, f[28] = uint8_t(s.bits);
+  PutLe32(&f[30], s.compression != 0xffffffff ? s.compression : s.masks ? 3 : 0);
+  if (s.masks) {
+    const int bytes[4] = {s.red, s.green, s.blue, s.alphaByte};
+    for (int i = 0; i < (s.header >= 56 ? 4 : 3); ++i)
+      PutLe32(&f[54 + 4 * i], bytes[i] < 0 ? 0 : 0xFFu << (8 * bytes[i]));
+  }
+  for (uint32_t i = 0; i < tableBytes / 4; ++i)
+    f[14 + s.header + 4 * i] = f[15 + s.header + 4 * i] = f[16 + s.header + 4 * i] = uint8_t(i);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = &f[offset + rowBytes * (h - 1 - y)];
+    for (int x = 0; x < w; ++x) {
+      if (s.bits == 8) {
+        row[x] = uint8_t(Value(x, y, 0));
+        continue;
+      }
+      uint8_t* p = row + x * (s.bits / 8);
+      p[s.blue] = uint8_t(Value(x, y, 0));
+      p[s.green] = uint8_t(Value(x, y, 1));
+      p[s.red] = uint8_t(Value(x, y, 2));
+      if (s.bits == 32 && s.alphaByte >= 0)
+        p[s.alphaByte] = s.alpha ? uint8_t(Value(x, y, 3)) : 0;
+    }
+  }
+  const std::string path = Folder() + s.name;
+  WriteBytes(path, f.data(), f.size());
+  return path;
+}
+
+}  // namespace
+
+// BMP headers of every version that image tools write, with their masks and alpha: a
+// file without alpha, or whose alpha is 0 everywhere (XRGB), is opaque.
+TEST(PictureRead, BmpHeadersOfEveryVersionGiveTheirColoursAndAlpha) {
+  const BmpSpec cases[] = {
+      {"v5_24.bmp", 124, 24, false, 0, 1, 2, -1, false},
+      {"v5_32_alpha.bmp", 124, 32, true, 0, 1, 2, 3, true},
+      {"v4_32_abgr.bmp", 108, 32, true, 2, 1, 0, 3, true},
+      {"v3_32_alpha_first.bmp", 56, 32, true, 1, 2, 3, 0, true},
+      {"v5_32_no_alpha_mask.bmp", 124, 32, true, 0, 1, 2, -1, false},
+      {"v5_32_zero_alpha.bmp", 124, 32, true, 0, 1, 2, 3, false},
+      {"xrgb.bmp", 40, 32, false, 0, 1, 2, 3, false},
+      {"argb_plain.bmp", 40, 32, false, 0, 1, 2, 3, true},
+      {"bitfields40_32.bmp", 40, 32, true, 2, 1, 0, 3, true},  // 40 bytes: no alpha mask
+      {"v5_grey8.bmp", 124, 8, false, 0, 0, 0, -1, false},
+  };
+  for (const BmpSpec& s : cases) {
+    const std::string path = MakeBmp(s);
+    Pictures p;
+    ASSERT_EQ(ReadImageFile(path, p.picture, p.mask), ImageReadResult::kOk)
+        << s.name << " " << LastImageIOMessages();
+    const bool grey = s.bits == 8;
+    const bool alpha = s.bits == 32 && s.alpha && (s.header >= 56 || !s.masks);
+    EXPECT_EQ(p.picture.comp, grey ? 1u : 3u) << s.name;
+    EXPECT_EQ(p.mask.data != nullptr, alpha) << s.name;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) {
+        for (uint32_t k = 0; k < p.picture.comp; ++k)
+          ASSERT_EQ(Sample(p.picture, x, y, int(k)), Value(x, y, int(k)))
+              << s.name << " " << x << "," << y << " sample " << k;
+        if (alpha) {
+          ASSERT_EQ(Sample(p.mask, x, y, 0), Value(x, y, 3)) << s.name;
+        }
+      }
+  }
+}
+
+// Valid BMPs whose compression FreeImage cannot decode are "not supported", not
+// damaged; so are 32-bit fields other than whole bytes.
+TEST(PictureRead, BmpCompressionsThatCannotBeDecodedAreNotSupported) {
+  BmpSpec jpegInside{"v5_jpeg.bmp", 124, 24, false, 0, 1, 2, -1, false, 4};
+  BmpSpec pngInside{"v4_png.bmp", 108, 24, false, 0, 1, 2, -1, false, 5};
+  BmpSpec rle24{"os2_rle24.bmp", 64, 24, false, 0, 1, 2, -1, false, 4};
+  BmpSpec huffman{"os2_huffman.bmp", 64, 24, false, 0, 1, 2, -1, false, 3};
+  for (const BmpSpec& s : {jpegInside, pngInside, rle24, huffman}) {
+    Pictures p;
+    EXPECT_EQ(int(ReadImageFile(MakeBmp(s), p.picture, p.mask)),
+              int(ImageReadResult::kUnsupportedLayout))
+        << s.name;
+  }
+  // 10-bit fields in a 32-bit pixel.
+  BmpSpec wide{"v5_1010102.bmp", 124, 32, true, 0, 1, 2, 3, true};
+  std::string path = MakeBmp(wide);
+  std::vector<char> bytes = ReadBytes(path);
+  PutLe32(reinterpret_cast<uint8_t*>(&bytes[54]), 0x3FF00000);
+  WriteBytes(path, bytes.data(), bytes.size());
+  Pictures p;
+  EXPECT_EQ(int(ReadImageFile(path, p.picture, p.mask)), int(ImageReadResult::kUnsupportedLayout));
 }
