@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "engine/psf.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +59,12 @@ bool ParsePath(const std::string& text, std::vector<PathPoint>* path) {
   return true;
 }
 
+std::string FormatPoint(const PathPoint& point) {
+  std::ostringstream text;
+  text << point.x << "," << point.y;
+  return text.str();
+}
+
 bool ParseChoice(const std::string& text, const char* const* names, int* index) {
   for (int i = 0; i < 3; ++i) {
     if (text == names[i]) {
@@ -86,8 +94,9 @@ const char* CliUsage() {
          "  --power low|medium|high             (default medium)\n"
          "  --noise clear|medium|noisy          (default medium)\n"
          "  --quality N          JPEG quality 10..100 (default 90)\n"
-         "  --region X,Y,W,H     deblur only this rectangle, as the preview does; the\n"
-         "                       rest is copied\n"
+         "  --region X,Y,W,H     deblur only this rectangle, as the preview does (a\n"
+         "                       motion PSF is smoothed as in the preview); the rest\n"
+         "                       is copied\n"
          "  --threads N          worker threads (default: all cores)\n"
          "  --auto               choose from the picture every setting not given here\n"
          "                       (the level, method, power and noise; with --motion or\n"
@@ -173,6 +182,11 @@ std::string ParseCliOptions(int argc, char** argv, CliOptions& o) {
           return "--motion takes picture points as \"X,Y X,Y ...\", not '" + v + "'";
         if (o.path.size() < 2)
           return "--motion needs at least two points";
+        for (const PathPoint& point : o.path) {
+          if (std::fabs(point.x) > kMaxPathCoordinate || std::fabs(point.y) > kMaxPathCoordinate)
+            return "--motion points must lie within " + std::to_string(int(kMaxPathCoordinate)) +
+                   " pixels of the origin, not " + FormatPoint(point);
+        }
         motionGiven = true;
       } else if (arg == "--psf") {
         if (v.empty())

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -90,12 +91,23 @@ int BuildPsf(const CliOptions& o) {
       built = BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(o.focusLevel));
       break;
     case CliOptions::Mode::kMotion:
+      // A region is deblurred as the preview does, with the preview's smoothing.
       built = BuildMotionPsf(deblurParams.psf, o.path.data(), uint32_t(o.path.size()),
-                             kMotionRunSmoothing);
-      if (built != kDeblurDone)
-        return Fail(kExitPsf,
-                    "cannot build the PSF of this motion path (the points span more than " +
-                        std::to_string(kMaxPsfSide - 256) + " pixels, or memory ran out)");
+                             o.hasRegion ? kMotionPreviewSmoothing : kMotionRunSmoothing);
+      if (built != kDeblurDone) {
+        double minX = o.path[0].x, maxX = minX, minY = o.path[0].y, maxY = minY;
+        for (const PathPoint& point : o.path) {
+          minX = std::min(minX, point.x), maxX = std::max(maxX, point.x);
+          minY = std::min(minY, point.y), maxY = std::max(maxY, point.y);
+        }
+        const int widest = kMaxPsfSide - 256;
+        if (maxX - minX >= widest || maxY - minY >= widest)
+          return Fail(kExitPsf, "the motion path spans " + std::to_string(int64_t(maxX - minX)) +
+                                    " x " + std::to_string(int64_t(maxY - minY)) +
+                                    " pixels; its PSF can span at most " + std::to_string(widest) +
+                                    " pixels");
+        return Fail(kExitPsf, "cannot build the PSF of this motion path (out of memory)");
+      }
       break;
     case CliOptions::Mode::kOwnPsf: {
       Pic picture, mask;

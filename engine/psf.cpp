@@ -147,8 +147,9 @@ uint8_t BuildMotionPsf(SBxPicBuf& psf, const PathPoint* points, uint32_t count, 
     return kDeblurRefused;
   double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
   for (uint32_t k = 0; k < count; ++k) {
-    if (!std::isfinite(points[k].x) || !std::isfinite(points[k].y))
-      return kDeblurRefused;
+    if (!(std::fabs(points[k].x) <= kMaxPathCoordinate) ||
+        !(std::fabs(points[k].y) <= kMaxPathCoordinate))
+      return kDeblurRefused;  // also NaN and infinity: converting them is undefined
     minX = std::min(minX, points[k].x);
     maxX = std::max(maxX, points[k].x);
     minY = std::min(minY, points[k].y);

@@ -24,6 +24,9 @@ constexpr int kKernelSize = 128;
 constexpr int kKernelCentre = 64;
 // Largest side of a motion PSF; longer paths are refused before anything is allocated.
 constexpr int kMaxPsfSide = 8192;
+// Largest magnitude of a path point's coordinates: pictures are far smaller, and every
+// coordinate then converts to int with room to spare.
+constexpr double kMaxPathCoordinate = 1 << 30;
 
 // Smoothing values that the callers pass.
 inline double DefocusSmoothing(int level) {
@@ -49,7 +52,8 @@ uint8_t BuildDefocusPsf(SBxPicBuf& psf, double x);
 // Motion: the path (picture coordinates, at least two points) drawn as a curve with a
 // 128-pixel margin and softened by the radial kernel for x. The PSF is g x h, the
 // smallest powers of two not below the raster's size (at least 256 x 256). Refused (1)
-// with fewer than two points, a side beyond kMaxPsfSide, or when memory runs out.
+// with fewer than two points, a coordinate that is not finite or beyond
+// kMaxPathCoordinate, a side beyond kMaxPsfSide, or when memory runs out.
 uint8_t BuildMotionPsf(SBxPicBuf& psf, const PathPoint* points, uint32_t count, double x);
 
 // Imported picture (one component, 8 or 16 bits): each sample divided by the sum of

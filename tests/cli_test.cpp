@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/deblur_run.h"
+#include "engine/psf.h"
 #include "picture/image_io.h"
 #include "picture/picbuf.h"
 
@@ -23,6 +25,14 @@ namespace {
 
 const std::string kCli = std::string(TARNWICK_BIN_DIR) + "/tarnwick-cli";
 const std::string kSamples = TARNWICK_SAMPLES_DIR;
+
+struct Pic {
+  SBxPicBuf p;
+  Pic() { CBxPicBufAPI::Init(p); }
+  ~Pic() { CBxPicBufAPI::DoneHeap(p); }
+  Pic(const Pic&) = delete;
+  Pic& operator=(const Pic&) = delete;
+};
 
 struct Outcome {
   int status;
@@ -142,7 +152,9 @@ TEST_F(CliTest, ErrorClassesGiveTheirExitStatusAndOneLine) {
       {{grey, dir + "/no/such/folder/out.png"}, 4, "cannot write"},
       {{grey, out, "--psf", black}, 5, "entirely black"},
       {{grey, out, "--psf", dir + "/missing.png"}, 5, "cannot read the PSF picture"},
-      {{grey, out, "--motion", "0,0 9000,0"}, 5, "motion path"},
+      {{grey, out, "--motion", "0,0 9000,0"}, 5, "spans 9000 x 0 pixels"},
+      {{grey, out, "--motion", "3e9,0 3e9,5"}, 2, "within 1073741824 pixels of the origin"},
+      {{grey, out, "--motion", "0,0 2,-1e300"}, 2, "within 1073741824 pixels of the origin"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -208,6 +220,50 @@ TEST_F(CliTest, RegionDeblursOnlyThatRectangle) {
   EXPECT_GT(changedInside, 120 * 100 / 4);
   for (SBxPicBuf* p : {&a, &b, &mask})
     CBxPicBufAPI::DoneHeap(*p);
+}
+
+// A motion region is deblurred as the panel's preview does it, with the preview's
+// smoothing of the path.
+TEST_F(CliTest, MotionRegionUsesThePreviewSmoothing) {
+  const std::string input = kSamples + "/camera.png";
+  const std::string out = dir + "/region.png";
+  const PathPoint path[] = {{0, 0, 0}, {14, 5, 0}};
+  ASSERT_EQ(
+      Run({input, out, "--region", "200,150,120,100", "--motion", "0,0 14,5", "--threads", "1"})
+          .status,
+      0);
+  Pic source, written, mask;
+  ASSERT_EQ(ReadImageFile(input, source.p, mask.p), ImageReadResult::kOk);
+  ASSERT_EQ(ReadImageFile(out, written.p, mask.p), ImageReadResult::kOk);
+  deblurParams.method = 0;
+  deblurParams.powerIndex = 1;
+  deblurParams.noiseIndex = 1;
+  deblurParams.motionMode = true;
+  deblurParams.ownPsf = false;
+  SetEngineThreads(1);
+  // The largest difference from an in-process preview of the region at each smoothing.
+  auto worstAgainst = [&](double smoothing) {
+    Pic crop, result;
+    EXPECT_EQ(BuildMotionPsf(deblurParams.psf, path, 2, smoothing), kDeblurDone);
+    CBxPicBufAPI::ReinitHeap(crop.p, 120, 100, 1, 8);
+    CBxPicBufAPI::ReinitHeap(result.p, crop.p);
+    CBxPicBufAPI::Copy(crop.p, source.p, CBxRect<int>{200, 150, 320, 250});
+    EXPECT_EQ(RunDeblur(result.p, crop.p), kDeblurDone);
+    int worst = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 120; ++x)
+        worst =
+            std::max(worst, std::abs(int(written.p.data[(y + 150) * written.p.stride + x + 200]) -
+                                     int(result.p.data[y * result.p.stride + x])));
+    return worst;
+  };
+  const int preview = worstAgainst(kMotionPreviewSmoothing);
+  const int run = worstAgainst(kMotionRunSmoothing);
+  SetEngineThreads(0);
+  deblurParams.motionMode = false;
+  CBxPicBufAPI::DoneHeap(deblurParams.psf);
+  EXPECT_LE(preview, 1);
+  EXPECT_GT(run, 3);
 }
 
 TEST_F(CliTest, InterruptWritesNothingAndKeepsAnExistingFile) {

@@ -95,6 +95,13 @@ TEST_F(EnginePsf, BuildersRefuseAndKeepThePreviousPsf) {
   EXPECT_EQ(BuildMotionPsf(psf, huge, 2, 0.7), kDeblurRefused);
   const PathPoint nan[] = {{NAN, 0, 0}, {1, 0, 0}};
   EXPECT_EQ(BuildMotionPsf(psf, nan, 2, 0.7), kDeblurRefused);
+  // A short path far beyond the int range: its span is small, but its coordinates
+  // cannot be converted.
+  const PathPoint beyondInt[][2] = {{{3e9, 0, 0}, {3e9, 5, 0}},
+                                    {{0, -3e9, 0}, {4, -3e9, 0}},
+                                    {{kMaxPathCoordinate + 1, 0, 0}, {kMaxPathCoordinate, 0, 0}}};
+  for (const auto& path : beyondInt)
+    EXPECT_EQ(BuildMotionPsf(psf, path, 2, 0.7), kDeblurRefused) << path[0].x << "," << path[0].y;
   SBxPicBuf black;
   CBxPicBufAPI::Init(black);
   ASSERT_TRUE(CBxPicBufAPI::ReinitHeap(black, 9, 9, 1, 8));
