@@ -20,29 +20,6 @@ void FillSkinRect(HDC dc, const SkinRect& r, COLORREF colour) {
   FillSolid(dc, r.left, r.top, r.Width(), r.Height(), colour);
 }
 
-// A solid pen of width 1 in `colour` selected for the length of a scope.
-class ScopedPen {
- public:
-  ScopedPen(HDC dc, COLORREF colour, int width = 1)
-      : dc_(dc), pen_(CreatePen(PS_SOLID, width, colour)), previous_(SelectObject(dc, pen_)) {}
-  ~ScopedPen() {
-    SelectObject(dc_, previous_);
-    DeleteObject(pen_);
-  }
-  ScopedPen(const ScopedPen&) = delete;
-  ScopedPen& operator=(const ScopedPen&) = delete;
-
- private:
-  HDC dc_;
-  HPEN pen_;
-  HGDIOBJ previous_;
-};
-
-void Line(HDC dc, int x1, int y1, int x2, int y2) {
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
-}
-
 // The tone of intensity v of a colour (hue h, saturation s); black for 0.
 COLORREF Tone(const SkinHsi& hsi, int v) {
   if (v == 0)
@@ -74,6 +51,15 @@ void ExcludeSiblings(HDC dc, HWND window, Keep keep) {
 }
 
 }  // namespace
+
+void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+}
+
+HFONT WindowFont(HWND window) {
+  return HFONT(SendMessageW(window, WM_GETFONT, 0, 0));
+}
 
 void FillSolid(HDC dc, int x, int y, int width, int height, COLORREF colour) {
   SetBkColor(dc, colour);
@@ -121,13 +107,13 @@ void DrawSkinEdgeAll(HDC dc, int left, int top, int right, int bottom, unsigned 
 void DrawTriangleRows(HDC dc, int x, int y, int width, int height, bool disabled) {
   ScopedPen pen(dc, Colour(disabled ? kColourGreyText : kColourButtonText));
   for (const SkinRect& row : TriangleRows(x, y, width, height))
-    Line(dc, row.left, row.top, row.right, row.top);
+    DrawLine(dc, row.left, row.top, row.right, row.top);
 }
 
 void DrawTriangleColumns(HDC dc, int x, int y, int direction, int, bool disabled) {
   ScopedPen pen(dc, Colour(disabled ? kColourGreyText : kColourButtonText));
   for (const SkinRect& column : TriangleColumns(x, y, direction))
-    Line(dc, column.left, column.top, column.left, column.bottom);
+    DrawLine(dc, column.left, column.top, column.left, column.bottom);
 }
 
 void DrawButtonFace(HDC dc, const RECT& rect, unsigned flags) {
@@ -152,7 +138,7 @@ void PaintGroupBox(HDC dc, HWND window, unsigned) {
   HBRUSH parentBrush = ParentBrush(window, WM_CTLCOLORBTN, memory);
   FillRect(memory, &rc, parentBrush);
 
-  ScopedSelect font(memory, HGDIOBJ(SendMessageW(window, WM_GETFONT, 0, 0)));
+  ScopedSelect font(memory, WindowFont(window));
   SetTextColor(memory, Colour(kColourGreyText));
   SetBkColor(memory, Colour(kColourFace));
   SetBkMode(memory, OPAQUE);

@@ -105,6 +105,30 @@ class ScopedSelect {
   HGDIOBJ previous_;
 };
 
+// A solid pen of `width` (0 or 1: one pixel) in `colour`, selected for a scope.
+class ScopedPen {
+ public:
+  ScopedPen(HDC dc, COLORREF colour, int width = 1)
+      : dc_(dc), pen_(CreatePen(PS_SOLID, width, colour)), previous_(SelectObject(dc, pen_)) {}
+  ~ScopedPen() {
+    SelectObject(dc_, previous_);
+    DeleteObject(pen_);
+  }
+  ScopedPen(const ScopedPen&) = delete;
+  ScopedPen& operator=(const ScopedPen&) = delete;
+
+ private:
+  HDC dc_;
+  HPEN pen_;
+  HGDIOBJ previous_;
+};
+
+// A line from (x1, y1) up to, not including, (x2, y2) with the selected pen.
+void DrawLine(HDC dc, int x1, int y1, int x2, int y2);
+
+// The font the window draws its text with (WM_GETFONT); null for the system font.
+HFONT WindowFont(HWND window);
+
 // The brush that the window's parent answers to `kind` (WM_CTLCOLORBTN, WM_CTLCOLORSTATIC
 // or WM_CTLCOLORSCROLLBAR) for `dc`; brush 15 when there is no parent or no answer.
 HBRUSH ParentBrush(HWND window, UINT kind, HDC dc);

@@ -11,6 +11,7 @@
 
 #include "skin/draw.h"
 #include "skin/paint.h"
+#include "skin/paint_canvas.h"
 #include "skin/skin.h"
 
 namespace {
@@ -18,33 +19,6 @@ namespace {
 COLORREF Colour(int index) {
   return SkinColor(index);
 }
-
-HFONT WindowFont(HWND window) {
-  return HFONT(SendMessageW(window, WM_GETFONT, 0, 0));
-}
-
-void Line(HDC dc, int x1, int y1, int x2, int y2) {
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
-}
-
-// A pen selected for the length of a scope.
-class ScopedPen {
- public:
-  ScopedPen(HDC dc, COLORREF colour, int width)
-      : dc_(dc), pen_(CreatePen(PS_SOLID, width, colour)), previous_(SelectObject(dc, pen_)) {}
-  ~ScopedPen() {
-    SelectObject(dc_, previous_);
-    DeleteObject(pen_);
-  }
-  ScopedPen(const ScopedPen&) = delete;
-  ScopedPen& operator=(const ScopedPen&) = delete;
-
- private:
-  HDC dc_;
-  HPEN pen_;
-  HGDIOBJ previous_;
-};
 
 void RaisedEdge(HDC dc, const RECT& r, unsigned sides = kSidesAll) {
   DrawSkinEdge(dc, r.left, r.top, r.right, r.bottom, kEdgeRaised, sides);
@@ -74,14 +48,12 @@ void ExcludeSiblingsInside(HDC dc, HWND window) {
 }  // namespace
 
 void PaintHeader(SkinPaint& paint) {
-  HDC target = SkinTargetDc(paint);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const RECT client = canvas.client;
+  const int w = canvas.w, h = canvas.h;
   HWND parent = GetParent(paint.window);
   const bool clickable = (paint.style & HDS_BUTTONS) && parent &&
                          SkinClassIs(parent, "SysListView32") &&
@@ -94,9 +66,9 @@ void PaintHeader(SkinPaint& paint) {
   HPEN dark = CreatePen(PS_SOLID, 1, Colour(kColourShadow));
   HPEN light = CreatePen(PS_SOLID, 1, Colour(kColourHighlight));
   HGDIOBJ previousPen = SelectObject(dc, light);
-  Line(dc, 0, h - 1, w, h - 1);
+  DrawLine(dc, 0, h - 1, w, h - 1);
   SelectObject(dc, dark);
-  Line(dc, 0, h - 2, w, h - 2);
+  DrawLine(dc, 0, h - 2, w, h - 2);
 
   HIMAGELIST images = HIMAGELIST(SendMessageW(paint.window, HDM_GETIMAGELIST, 0, 0));
   const int count = int(SendMessageW(paint.window, HDM_GETITEMCOUNT, 0, 0));
@@ -118,9 +90,9 @@ void PaintHeader(SkinPaint& paint) {
       RaisedEdge(dc, r);
     } else {
       SelectObject(dc, light);
-      Line(dc, r.right - 1, 0, r.right - 1, h - 1);
+      DrawLine(dc, r.right - 1, 0, r.right - 1, h - 1);
       SelectObject(dc, dark);
-      Line(dc, r.right - 2, 0, r.right - 2, h - 2);
+      DrawLine(dc, r.right - 2, 0, r.right - 2, h - 2);
     }
     RECT t{r.left + 6, r.top, r.right - 6, r.bottom - 2};
     const bool onRight = item.fmt & HDF_BITMAP_ON_RIGHT;
@@ -155,18 +127,17 @@ void PaintHeader(SkinPaint& paint) {
   SelectObject(dc, previousPen);
   DeleteObject(dark);
   DeleteObject(light);
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
 
 void PaintListView(SkinPaint& paint) {
-  HDC target = SkinTargetDc(paint);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const HDC target = canvas.target;
+  const RECT client = canvas.client;
+  const int w = canvas.w, h = canvas.h;
   const bool enabled = IsWindowEnabled(paint.window);
   FillRect(dc, &client, SkinBrush(enabled ? kColourWindow : kColourFace));
   HWND header = HWND(SendMessageW(paint.window, LVM_GETHEADER, 0, 0));
@@ -217,14 +188,14 @@ void PaintListView(SkinPaint& paint) {
       headerHeight = r.bottom;
     }
     for (int y = headerHeight + 1; y < h; y += row)
-      Line(dc, 0, y, w, y);
+      DrawLine(dc, 0, y, w, y);
     if (header) {
       const int scroll = GetScrollPos(paint.window, SB_HORZ);
       const int columns = int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
       for (int i = 0; i < columns; ++i) {
         RECT r;
         if (SendMessageW(header, HDM_GETITEMRECT, i, LPARAM(&r)))
-          Line(dc, r.right - scroll, 0, r.right - scroll, h);
+          DrawLine(dc, r.right - scroll, 0, r.right - scroll, h);
       }
     }
   }
@@ -235,18 +206,17 @@ void PaintListView(SkinPaint& paint) {
     MapWindowPoints(nullptr, paint.window, reinterpret_cast<POINT*>(&r), 2);
     ExcludeClipRect(target, r.left, r.top, r.right, r.bottom);
   }
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
 
 void PaintTabControl(SkinPaint& paint) {
-  HDC target = SkinTargetDc(paint);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const HDC target = canvas.target;
+  const RECT client = canvas.client;
+  const int w = canvas.w, h = canvas.h;
   FillRect(dc, &client, SkinBrush(kColourFace));
   PreviousProcPaints(paint, dc);
 
@@ -272,18 +242,15 @@ void PaintTabControl(SkinPaint& paint) {
     ExcludeVisibleChildren(target, paint.window);
   if (paint.style & WS_CLIPSIBLINGS)
     ExcludeSiblingsInside(target, paint.window);
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
 
 void PaintTrackbar(SkinPaint& paint) {
-  HDC target = SkinTargetDc(paint);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const RECT client = canvas.client;
   FillRect(dc, &client, SkinBrush(kColourFace));
   PreviousProcPaints(paint, dc);
 
@@ -301,11 +268,11 @@ void PaintTrackbar(SkinPaint& paint) {
       FillRect(dc, &fill, SkinBrush(kColourFace));
       for (const ColourLine& line : tip.lines) {
         ScopedPen pen(dc, Colour(line.colour), 0);
-        Line(dc, line.x1, line.y1, line.x2, line.y2);
+        DrawLine(dc, line.x1, line.y1, line.x2, line.y2);
       }
     }
   }
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
 
 void PaintToolbar(SkinPaint& paint) {

@@ -6,6 +6,7 @@
 #include "shell/resource_images.h"
 #include "skin/draw.h"
 #include "skin/paint.h"
+#include "skin/paint_canvas.h"
 #include "skin/skin.h"
 
 namespace {
@@ -14,10 +15,6 @@ constexpr int kCaptionLength = 1024;
 
 COLORREF Colour(int index) {
   return SkinColor(index);
-}
-
-HFONT WindowFont(HWND window) {
-  return HFONT(SendMessageW(window, WM_GETFONT, 0, 0));
 }
 
 // The width of the letter "t": the gap between a glyph and its caption.
@@ -59,14 +56,12 @@ void FillSkinRect(HDC dc, const SkinRect& r, HBRUSH brush) {
 
 void PaintCheckBox(SkinPaint& paint) {
   const int boxSize = SkinCheckBoxSize();
-  HDC target = SkinTargetDc(paint);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const RECT client = canvas.client;
+  const int w = canvas.w, h = canvas.h;
   const bool leftText = paint.style & BS_LEFTTEXT;
   HBRUSH parentBrush = ParentBrush(paint.window, WM_CTLCOLORBTN, dc);
   FillRect(dc, &client, parentBrush);
@@ -90,19 +85,16 @@ void PaintCheckBox(SkinPaint& paint) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, StateTextColour(paint.window));
   DrawTextW(dc, caption, -1, &text, flags);
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
 
 void PaintRadioButton(SkinPaint& paint) {
   const int boxSize = SkinCheckBoxSize();
-  HDC target = SkinTargetDc(paint);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const int w = canvas.w, h = canvas.h;
   PreviousProcPaints(paint, dc);
 
   WCHAR caption[kCaptionLength] = {};
@@ -117,7 +109,7 @@ void PaintRadioButton(SkinPaint& paint) {
     SetTextColor(dc, StateTextColour(paint.window));
     DrawTextW(dc, caption, -1, &text, flags);
   }
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
 
 bool PaintStatic(SkinPaint& paint) {
@@ -208,15 +200,13 @@ bool PaintStatic(SkinPaint& paint) {
 }
 
 void PaintComboBox(SkinPaint& paint) {
-  HDC target = SkinTargetDc(paint);
-  ExcludeVisibleChildren(target, paint.window);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  ExcludeVisibleChildren(canvas.target, paint.window);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const RECT client = canvas.client;
+  const int w = canvas.w, h = canvas.h;
   const bool enabled = IsWindowEnabled(paint.window);
   const bool dropDown = paint.style & 0x2;
   FillRect(dc, &client, SkinBrush(dropDown && enabled ? kColourWindow : kColourFace));
@@ -279,7 +269,7 @@ void PaintComboBox(SkinPaint& paint) {
     DrawTriangleRows(dc, (k.left + k.right) / 2 - 4 + p, (k.top + k.bottom) / 2 - 2 + p, 8, 4,
                      !enabled);
   }
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
 
 namespace {
@@ -349,14 +339,12 @@ void PaintScrollParts(const SkinPaint& paint, HDC dc, int w, int h) {
 }  // namespace
 
 void PaintScrollBar(SkinPaint& paint) {
-  HDC target = SkinTargetDc(paint);
-  RECT client;
-  GetClientRect(paint.window, &client);
-  const int w = client.right, h = client.bottom;
-  OffscreenDraw off(target, w, h);
-  if (!off.ok())
+  ClientCanvas canvas(paint);
+  if (!canvas.ok())
     return;
-  HDC dc = off.dc();
+  HDC dc = canvas.dc();
+  const RECT client = canvas.client;
+  const int w = canvas.w, h = canvas.h;
   FillRect(dc, &client, ParentBrush(paint.window, WM_CTLCOLORSCROLLBAR, dc));
   {
     ScopedSelect brush(dc, GetStockObject(NULL_BRUSH));
@@ -386,5 +374,5 @@ void PaintScrollBar(SkinPaint& paint) {
   } else {
     PaintScrollParts(paint, dc, w, h);
   }
-  off.Copy(target, 0, 0, w, h, 0, 0);
+  canvas.Finish();
 }
