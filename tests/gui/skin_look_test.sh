@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The dark look as a user sees it: screenshots of the main window with a picture, the
-# deblur panel idle, with Preview on and during a run, the Options dialog and the About
-# box; at named places the pixels must have the scheme's colours (faces 0x464646, fields
-# 0x414141, the edges' greys, the check glyphs), captions must be drawn on the faces, and
-# no light system colour may show where the skin paints. Message boxes are not skinned.
+# deblur panel idle, with Preview on and during a run, the motion panel, the Options
+# dialog and the About box; at named places the pixels must have the scheme's colours
+# (faces 0x464646, fields 0x414141, the edges' greys, the check glyphs), captions must be
+# drawn on the faces, and no light system colour may show where the skin paints. Message
+# boxes are not skinned.
 . "$(dirname "$0")/lib.sh" "$@"
 . "$(dirname "$0")/panel_steps.sh"
 
@@ -143,6 +144,19 @@ click_panel_control 1080
 wait_until 120 panel_has 1080 visible 0 || fail "the run did not stop after Abort"
 click_panel_control 2
 wait_until 30 panel_closed || fail "Cancel did not close the panel"
+
+# The panel in its other mode: motion correction, with its instruction text.
+open_correction $MOTION_BUTTON
+panel_has 1083 visible 1 || fail "no motion instruction"
+wait_screen_settled panel_motion 20 || fail "the motion panel does not settle"
+shot=$ARTIFACTS/panel_motion.png
+read -r pl pt pr pb < <(probe rect panel)
+expect_pixel "$shot" $((pl + 5)) $((pb - 5)) $FACE "motion panel background"
+expect_no_system_light "$shot" "$pl $pt $pr $pb" "motion panel"
+expect_drawn "$shot" 80 "$(probe rect panel 1083)" "motion instruction"
+expect_button "$shot" "$(probe rect panel 2)" "motion panel Cancel button"
+click_panel_control 2
+wait_until 30 panel_closed || fail "Cancel did not close the motion panel"
 
 probe command 32813 >/dev/null
 options=$(wait_window '^Options$' 30) || fail "no Options dialog"
