@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Open to first paint: the time from the Return that closes Tarnwick's open dialog to
 # the first paint of a 20-megapixel JPEG, against the command-line tool's read of the
-# same file (ReadImageFile, timed by build/bin/bench_read), measured in the same run.
+# same file (ReadImageFile, timed by build/bin/bench_read right after each open, so
+# that both see the same load), measured in the same run.
 #
 # Usage: bench/open_to_paint.sh [RUNS]        (default 5; needs a built tree)
 #   BUILD_DIR   build folder (default: build/ of this checkout)
@@ -61,6 +62,7 @@ main=$(wait_visible '^Tarnwick' 120) || { echo "open_to_paint: Tarnwick did not 
 
 lines() { [ -f "$log" ] && wc -l <"$log" || echo 0; }
 results=()
+reads=()
 for i in $(seq 1 "$runs"); do
   before=$(lines)
   xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -80,13 +82,15 @@ for i in $(seq 1 "$runs"); do
   painted=$(sed -n 's/.*painted_unix_ms=\([0-9]*\).*/\1/p' <<<"$line")
   total=$((painted - pressed))
   results+=("$total")
-  echo "run $i: return_to_paint_ms=$total ($line)"
+  # The reference read right after, so that both see the same load on the machine.
+  read_line=$("$bin/bench_read" "$picture" 1)
+  reads+=("$(sed -n 's/read_ms_median=\([0-9.]*\).*/\1/p' <<<"$read_line")")
+  echo "run $i: return_to_paint_ms=$total cli_read_ms=${reads[-1]} ($line)"
   sleep 1
 done
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 open_ms=$(median "${results[@]}")
-read_line=$("$bin/bench_read" "$picture" "$runs")
-read_ms=$(sed -n 's/read_ms_median=\([0-9.]*\).*/\1/p' <<<"$read_line")
+read_ms=$(median "${reads[@]}")
 ratio=$(awk -v a="$open_ms" -v b="$read_ms" 'BEGIN { printf "%.2f", a / b }')
 echo "open_to_paint_ms_median=$open_ms cli_read_ms_median=$read_ms ratio=$ratio"
