@@ -43,10 +43,11 @@ wait_popup '#32768' 20 || fail "no point menu"
 sleep 0.3
 xdotool key Escape
 wait_popup_gone '#32768' 20 || fail "the point menu stayed open"
-xdotool mousemove $((cx + 100)) $((cy + 100))
-wait_screen_settled after_menu 30 "$area" || fail "the view did not settle after the menu"
-# The path markers may be drawn in their hover colours: only pixels away from them count.
+# The mouse stays on the point (moving off it would redraw the view for the hover
+# colours). The markers are drawn in their hover colours: only pixels away from them
+# count.
 crop="200x120+$((cx - 100))+$((cy + 20))"
+wait_screen_settled after_menu 30 "$crop" || fail "the view did not settle after the menu"
 n=$(pixels_differing "$ARTIFACTS/preview.png[$crop]" "$ARTIFACTS/after_menu.png[$crop]")
 [ "$n" -eq 0 ] || fail "after the point menu the view no longer shows the preview ($n pixels differ)"
 
