@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -39,10 +40,33 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
-// Ctrl+C (and SIGTERM) ask the engine to stop; a second one ends the process at once.
+// Set while OUTPUT is written: an interrupt then stops the save, which removes its
+// temporary file, and a second one must not end the process before that.
+std::atomic<bool> writingOutput{false};
+
+// Ctrl+C (and SIGTERM) ask the engine to stop; a second one ends the process at once,
+// except while OUTPUT is being written.
 void OnInterrupt(int signal) {
   deblurParams.abortRequested.store(true);
-  std::signal(signal, SIG_DFL);
+  std::signal(signal, writingOutput.load() ? OnInterrupt : SIG_DFL);
+}
+
+bool Interrupted() {
+  return deblurParams.abortRequested.load();
+}
+
+// Whether an existing OUTPUT may not be replaced by this user: not writable by the
+// caller, or, for the superuser whom permissions do not stop, without any write
+// permission at all (as rm and cp treat it).
+bool WriteProtected(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return false;  // a new file
+#ifndef _WIN32
+  if (geteuid() == 0)
+    return (st.st_mode & 0222) == 0;
+#endif
+  return access(path.c_str(), W_OK) != 0;
 }
 
 // Where the engine's measured transform plans are remembered between runs:
@@ -196,6 +220,8 @@ int Run(CliOptions o) {
   if (format == kFormatFromName)
     return Fail(kExitUsage,
                 "OUTPUT must end in .bmp, .tif, .tiff, .png, .jpg or .jpeg: " + o.output);
+  if (WriteProtected(o.output))
+    return Fail(kExitOutput, o.output + " is write-protected; it was left as it is");
 
   Pic source, mask;
   const ImageReadResult read = ReadImageFile(o.input, source.p, mask.p);
@@ -264,8 +290,16 @@ int Run(CliOptions o) {
   if (code != kDeblurDone)
     return Fail(kExitOther, "out of memory: the picture could not be deblurred");
 
+  if (WriteProtected(o.output))
+    return Fail(kExitOutput, o.output + " is write-protected; it was left as it is");
   try {
-    const SaveOutcome saved = SavePicture(result.p, mask.p, o.output, o.input, format, o.quality);
+    writingOutput.store(true);
+    std::signal(SIGINT, OnInterrupt);  // a press during the run may have reset them
+    std::signal(SIGTERM, OnInterrupt);
+    if (Interrupted())
+      return Fail(kExitInterrupted, "interrupted; nothing was written");
+    const SaveOutcome saved =
+        SavePicture(result.p, mask.p, o.output, o.input, format, o.quality, Interrupted);
     if (saved == SaveOutcome::kSavedWithoutMetadata)
       std::fprintf(stderr, "tarnwick-cli: warning: %s was written without the metadata of %s\n",
                    o.output.c_str(), o.input.c_str());
@@ -273,6 +307,9 @@ int Run(CliOptions o) {
     return Fail(kExitOutput, "cannot write " + o.output + ": this format cannot hold the picture");
   } catch (const ImageReadError&) {
     return Fail(kExitOther, "the deblurred picture cannot be written (bad layout)");
+  } catch (const ImageWriteInterrupted&) {
+    return Fail(kExitInterrupted,
+                "interrupted; nothing was written, " + o.output + " is as it was");
   } catch (const ImageWriteError& e) {
     return Fail(kExitOutput, "cannot write " + o.output + ": " + e.what());
   } catch (const std::bad_alloc&) {

@@ -8,8 +8,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/file.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -230,14 +235,45 @@ bool IsRegularFile(const std::string& path, uint64_t* size) {
 struct WriteTarget {
   FILE* file;
   bool failed;
+  int error;              // errno of the first failed write, 0 if none
+  bool (*interrupted)();  // polled at every write; may be null
+  bool stopped;           // a write was refused because `interrupted` said so
 };
 
 unsigned DLL_CALLCONV WriteProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
   WriteTarget* t = static_cast<WriteTarget*>(handle);
+  if (t->interrupted && t->interrupted()) {
+    t->failed = t->stopped = true;  // the image library gives up at the failed write
+    return 0;
+  }
+  errno = 0;
   const size_t written = std::fwrite(buffer, size, count, t->file);
-  if (written != count)
+  if (written != count) {
+    if (!t->failed)
+      t->error = errno;
     t->failed = true;
+  }
   return unsigned(written);
+}
+
+// The reason of a failed write, flush, sync or close, from its errno.
+std::string WriteFailureReason(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "the disk is full";
+#ifdef EDQUOT
+    case EDQUOT:
+      return "the disk quota is used up";
+#endif
+    case EFBIG:
+      return "the file would be larger than this disk or the process's file-size limit allow";
+    case EIO:
+      return "the disk could not write the data (input/output error)";
+    case 0:
+      return "the disk refused the data";
+    default:
+      return std::string("the data could not be written: ") + std::strerror(error);
+  }
 }
 
 unsigned DLL_CALLCONV ReadProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
@@ -285,12 +321,42 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr const char* kTempSuffix = ".tmp-";  // then mkstemp's six characters
+
+#ifndef _WIN32
+// Removes the temporary files that earlier saves of the same target left behind when
+// they were killed: files of this program's naming (".NAME.tmp-XXXXXX"), owned by this
+// user, that no running save holds locked.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir)
+    return;
+  const std::string prefix = "." + name + kTempSuffix;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string file = entry->d_name;
+    if (file.size() != prefix.size() + 6 || file.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string path = folder + "/" + file;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(path.c_str());
+    close(fd);
+  }
+  closedir(dir);
+}
+#endif
+
 // Writes the bitmap to a new temporary file beside the target and moves it over the
 // target. Throws ImageWriteError; on any failure the temporary file is removed.
 void WriteReplacing(FREE_IMAGE_FORMAT format,
                     FIBITMAP* bitmap,
                     const std::string& givenTarget,
-                    int flags) {
+                    int flags,
+                    bool (*interrupted)()) {
   // Saving over a symbolic link replaces the file that it points to, not the link.
   std::string target = givenTarget;
 #ifndef _WIN32
@@ -307,17 +373,23 @@ void WriteReplacing(FREE_IMAGE_FORMAT format,
     throw ImageWriteError("the file name is empty");
   if (name.size() > 200)
     name.resize(200);  // room for the suffix within NAME_MAX
-  std::string temp = FolderOf(target) + "/." + name + ".tmp-XXXXXX";
+#ifndef _WIN32
+  RemoveStaleTemporaries(FolderOf(target), name);
+#endif
+  std::string temp = FolderOf(target) + "/." + name + kTempSuffix + "XXXXXX";
   const int fd = mkstemp(&temp[0]);
   if (fd < 0)
     throw ImageWriteError("cannot create a file in the target folder");
+#ifndef _WIN32
+  flock(fd, LOCK_EX);  // marks the file as in use for RemoveStaleTemporaries
+#endif
 
 #ifndef _WIN32
   struct stat old;
   const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
   fchmod(fd, mode);
 #endif
-  WriteTarget out{fdopen(fd, "w+b"), false};
+  WriteTarget out{fdopen(fd, "w+b"), false, 0, interrupted, false};
   if (!out.file) {
     close(fd);
     unlink(temp.c_str());
@@ -325,16 +397,26 @@ void WriteReplacing(FREE_IMAGE_FORMAT format,
   }
   FreeImageIO io{ReadProc, WriteProc, SeekProc, TellProc};
   const bool saved = FreeImage_SaveToHandle(format, bitmap, &io, &out, flags) != FALSE;
+  bool ok = saved && !out.failed;
+  if (ok && std::fflush(out.file) != 0)
+    ok = false, out.error = errno;
 #ifdef _WIN32
-  bool ok = saved && !out.failed && std::fflush(out.file) == 0 && _commit(fileno(out.file)) == 0;
+  if (ok && _commit(fileno(out.file)) != 0)
 #else
-  bool ok = saved && !out.failed && std::fflush(out.file) == 0 && fsync(fileno(out.file)) == 0;
+  if (ok && fsync(fileno(out.file)) != 0)
 #endif
-  ok = std::fclose(out.file) == 0 && ok;
-  if (!ok) {
+    ok = false, out.error = errno;
+  if (std::fclose(out.file) != 0 && ok)
+    ok = false, out.error = errno;
+  const bool stop = out.stopped || (interrupted && interrupted());
+  if (!ok || stop) {
     unlink(temp.c_str());
-    throw ImageWriteError(saved ? "the disk refused the data (full?)"
-                                : "the image library could not write the file");
+    if (stop)
+      throw ImageWriteInterrupted();
+    // A failed write of the disk is the reason, also when the image library then
+    // gave up; otherwise the library could not encode the picture.
+    throw ImageWriteError(out.failed || saved ? WriteFailureReason(out.error)
+                                              : "the image library could not write the file");
   }
 #ifdef _WIN32
   const bool replaced = ReplaceWithFile(temp, target);
@@ -347,9 +429,9 @@ void WriteReplacing(FREE_IMAGE_FORMAT format,
   }
 }
 
-// Copies the metadata and ICC profile of the file at `path` into `bitmap`. False when
-// the file cannot be read for them any more.
-bool CopyMetadataFrom(const std::string& path, FIBITMAP* bitmap) {
+// Copies the metadata and ICC profile of the file at `path` into `bitmap`, which holds a
+// picture of `comp` components. False when the file cannot be read for them any more.
+bool CopyMetadataFrom(const std::string& path, FIBITMAP* bitmap, uint32_t comp) {
   if (!IsRegularFile(path, nullptr))
     return false;
   FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
@@ -366,8 +448,13 @@ bool CopyMetadataFrom(const std::string& path, FIBITMAP* bitmap) {
   if (!opened.get())
     return false;
   FreeImage_CloneMetadata(bitmap, opened.get());
+  // The profile only describes the new file's samples when its colour space is theirs:
+  // FreeImage turns CMYK files into RGB pictures while reading, and a CMYK profile on
+  // RGB samples shows wrong colours (and PNG refuses it).
   const FIICCPROFILE* profile = FreeImage_GetICCProfile(opened.get());
-  if (profile && profile->data && profile->size > 0)
+  const char* space = comp == 1 ? "GRAY" : "RGB ";
+  if (profile && profile->data && profile->size >= 20 &&
+      std::memcmp(static_cast<const uint8_t*>(profile->data) + 16, space, 4) == 0)
     FreeImage_CreateICCProfile(bitmap, profile->data, long(profile->size));
   return true;
 }
@@ -522,7 +609,8 @@ SaveOutcome SavePicture(const SBxPicBuf& picture,
                         const std::string& target,
                         const std::string& openedFile,
                         int format,
-                        int jpegQuality) {
+                        int jpegQuality,
+                        bool (*interrupted)()) {
   EnsureSetup();
   ClearMessages();
   if (!picture.data || picture.width <= 0 || picture.height <= 0 ||
@@ -553,9 +641,9 @@ SaveOutcome SavePicture(const SBxPicBuf& picture,
   else if (fif == FIF_PNG)
     flags = kPngDeflateLevel;
   SaveOutcome outcome = SaveOutcome::kSaved;
-  if (!openedFile.empty() && !CopyMetadataFrom(openedFile, bitmap.get()))
+  if (!openedFile.empty() && !CopyMetadataFrom(openedFile, bitmap.get(), picture.comp))
     outcome = SaveOutcome::kSavedWithoutMetadata;
-  WriteReplacing(FREE_IMAGE_FORMAT(fif), bitmap.get(), target, flags);
+  WriteReplacing(FREE_IMAGE_FORMAT(fif), bitmap.get(), target, flags, interrupted);
   return outcome;
 }
 

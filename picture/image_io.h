@@ -96,6 +96,13 @@ class ImageWriteError : public std::runtime_error {
   explicit ImageWriteError(const std::string& reason) : std::runtime_error(reason) {}
 };
 
+// The save stopped because the caller's `interrupted` said so; nothing was written
+// and the target is unchanged.
+class ImageWriteInterrupted : public ImageWriteError {
+ public:
+  ImageWriteInterrupted() : ImageWriteError("interrupted") {}
+};
+
 enum class SaveOutcome : int {
   kSaved = 0,             // written, with the opened file's metadata and profile
   kSavedWithoutMetadata,  // written, but the opened file could not be read again for
@@ -113,7 +120,13 @@ enum class SaveOutcome : int {
 // replaces the target in one step: a failed save leaves an existing target as it
 // was and leaves no partial file behind. A new file gets the usual permissions; a
 // replaced one keeps the old file's permissions. Saving over a symbolic link
-// replaces the file it points to.
+// replaces the file it points to. Temporary files that killed saves of the same target
+// left behind (this program's naming, this user's, not in use) are removed first.
+//
+// `interrupted` (may be null) is polled while the file is written and once more just
+// before the target is replaced; when it returns true the temporary file is removed
+// and ImageWriteInterrupted is thrown, with the target untouched. It must be safe to
+// call from the saving thread at any time (a signal handler's flag, for instance).
 //
 // Throws UnsupportedImageFormat, ImageReadError or ImageWriteError (see above).
 SaveOutcome SavePicture(const SBxPicBuf& picture,
@@ -121,7 +134,8 @@ SaveOutcome SavePicture(const SBxPicBuf& picture,
                         const std::string& target,
                         const std::string& openedFile,
                         int format,
-                        int jpegQuality);
+                        int jpegQuality,
+                        bool (*interrupted)() = nullptr);
 
 // The same without exceptions, for callers that prefer a code.
 enum class SaveResult : int {

@@ -1,5 +1,6 @@
 // tarnwick-cli from the outside: exit status and message for each class of error, and
 // what a successful run writes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -313,4 +314,98 @@ TEST_F(CliTest, TightAddressSpaceEndsInOutOfMemoryNotACrash) {
     }
   }
   EXPECT_GT(refused, 0);
+}
+
+// An existing OUTPUT without write permission is refused before any work, and left as
+// it was (the superuser, whom permissions do not stop, is refused too).
+TEST_F(CliTest, WriteProtectedOutputIsRefused) {
+  const std::string input = MakePicture("in.png", 120, 90, 1, 8);
+  const std::string out = dir + "/protected.png";
+  std::ofstream(out) << "keep me";
+  ASSERT_EQ(chmod(out.c_str(), 0444), 0);
+  const Outcome o = Run({input, out});
+  EXPECT_EQ(o.status, 4) << o.err;
+  EXPECT_NE(o.err.find("write-protected"), std::string::npos) << o.err;
+  EXPECT_EQ(ReadFile(out), "keep me");
+  chmod(out.c_str(), 0644);
+  EXPECT_EQ(Run({input, out}).status, 0);
+}
+
+// Ctrl+C while OUTPUT is being written (also pressed twice) stops with status 6: the
+// old file is intact and no temporary file is left.
+TEST_F(CliTest, InterruptDuringTheWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  // A large picture with a small region: the deblur is short, the PNG write long.
+  const std::string input = MakePicture("big.bmp", 4000, 3000, 3, 8);
+  for (const int presses : {1, 2}) {
+    const std::string out = dir + "/existing" + std::to_string(presses) + ".png";
+    std::ofstream(out) << "keep me";
+    const std::string prefix = ".existing" + std::to_string(presses) + ".png.tmp-";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 2);
+      execl(kCli.c_str(), "tarnwick-cli", input.c_str(), out.c_str(), "--region", "0,0,60,60",
+            "--power", "low", nullptr);
+      _exit(127);
+    }
+    // Wait for the temporary file to appear: the write has begun.
+    bool writing = false;
+    for (int i = 0; i < 3000 && !writing; ++i) {
+      if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+          writing = writing || std::string(e->d_name).rfind(prefix, 0) == 0;
+        closedir(d);
+      }
+      if (!writing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(writing);
+    for (int p = 0; p < presses; ++p) {
+      kill(child, SIGINT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw)) << presses;
+    EXPECT_EQ(WEXITSTATUS(raw), 6) << presses;
+    EXPECT_EQ(ReadFile(out), "keep me");
+    bool left = false;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d))
+        left = left || std::string(e->d_name).rfind(prefix, 0) == 0;
+      closedir(d);
+    }
+    EXPECT_FALSE(left) << presses;
+  }
+}
+
+// A full disk is named as the reason for every format (a tiny file system of its own,
+// where the test may mount one).
+TEST_F(CliTest, FullDiskSaysSoForEveryFormat) {
+  if (std::system("unshare -m true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  // Noise, which no format compresses below the file system's 16 KiB.
+  Pic noise;
+  CBxPicBufAPI::ReinitHeap(noise.p, 400, 300, 3, 8);
+  uint32_t state = 1;
+  for (int32_t i = 0; i < noise.p.byteSize; ++i)
+    noise.p.data[i] = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+  const std::string input = dir + "/noise.bmp";
+  SBxPicBuf none;
+  CBxPicBufAPI::Init(none);
+  ASSERT_EQ(TrySavePicture(noise.p, none, input, "", kFormatFromName, 90), SaveResult::kSaved);
+  const std::string small = dir + "/small";
+  mkdir(small.c_str(), 0755);
+  for (const char* name : {"out.png", "out.tif", "out.bmp", "out.jpg"}) {
+    const std::string err = dir + "/err.txt";
+    const std::string cmd = "mount -t tmpfs -o size=16k tmpfs " + Quote(small) + " && exec " +
+                            Quote(kCli) + " " + Quote(input) + " " + Quote(small + "/" + name) +
+                            " --region 0,0,60,60 --quiet 2>" + Quote(err);
+    const int raw = std::system(("unshare -m sh -c " + Quote(cmd)).c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << name;
+    EXPECT_EQ(WEXITSTATUS(raw), 4) << name << ": " << ReadFile(err);
+    EXPECT_NE(ReadFile(err).find("the disk is full"), std::string::npos)
+        << name << ": " << ReadFile(err);
+  }
 }

@@ -2,7 +2,9 @@
 // metadata and colour profile carried over, and saves that fail without harm.
 #include <FreeImage.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -365,4 +367,125 @@ TEST(PictureWrite, NewFilesGetUsualPermissionsAndReplacedFilesKeepTheirs) {
   ASSERT_EQ(stat(fresh.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   umask(mask);
+}
+
+namespace {
+
+// Interrupt callbacks for SavePicture: true from the n-th call on.
+int interruptCalls = 0, interruptFrom = 0;
+bool InterruptFromNthCall() {
+  return ++interruptCalls >= interruptFrom;
+}
+
+}  // namespace
+
+// An interrupt while the file is written, or just before it replaces the target, leaves
+// the target as it was and no temporary file, in every format.
+TEST(PictureWrite, InterruptedSaveLeavesTheTargetAndNoTemporary) {
+  Pic picture(300, 200, 3, 8), none;
+  for (const char* name : {"kept.png", "kept.tif", "kept.bmp", "kept.jpg"}) {
+    const std::string target = Folder() + name;
+    for (const int from : {1, 2, 1000000}) {
+      WriteText(target, "the user's own file");
+      // Count the calls of a whole save first, so that the last one (before the
+      // replacement) can be the one that interrupts.
+      interruptCalls = 0, interruptFrom = 1 << 30;
+      const std::string scratch = Folder() + "count_" + name;
+      SavePicture(picture.buf, none.buf, scratch, "", kFormatFromName, 90, InterruptFromNthCall);
+      unlink(scratch.c_str());
+      interruptFrom = from == 1000000 ? interruptCalls : from;
+      interruptCalls = 0;
+      EXPECT_THROW(
+          SavePicture(picture.buf, none.buf, target, "", kFormatFromName, 90, InterruptFromNthCall),
+          ImageWriteInterrupted)
+          << name << " " << from;
+      EXPECT_EQ(FileText(target), "the user's own file") << name;
+      EXPECT_TRUE(Leftovers().empty()) << name;
+    }
+  }
+}
+
+// Temporary files that killed saves of the same target left behind go with the next
+// save; a temporary in use, another target's and other names stay.
+TEST(PictureWrite, NextSaveRemovesStaleTemporariesOfItsTarget) {
+  const std::string dir = Folder() + "stale/";
+  mkdir(dir.c_str(), 0755);
+  const std::string stale = dir + ".photo.png.tmp-Ab3xYz";
+  const std::string inUse = dir + ".photo.png.tmp-Lock99";
+  const std::string other = dir + ".other.png.tmp-Ab3xYz";
+  const std::string longer = dir + ".photo.png.tmp-Ab3xYz7";
+  for (const std::string& path : {stale, inUse, other, longer})
+    WriteText(path, "partial");
+  const int held = open(inUse.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Pic picture(16, 16, 3, 8), none;
+  EXPECT_EQ(SavePicture(picture.buf, none.buf, dir + "photo.png", "", kFormatFromName, 0),
+            SaveOutcome::kSaved);
+  close(held);
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_TRUE(Exists(inUse));
+  EXPECT_TRUE(Exists(other));
+  EXPECT_TRUE(Exists(longer));
+}
+
+// A CMYK JPEG is read as RGB; its CMYK profile does not describe the saved samples and
+// is left out, so that PNG saves and viewers show the right colours. A profile of the
+// samples' own colour space is carried.
+TEST(PictureWrite, ProfileIsCarriedOnlyWhenItsColourSpaceMatches) {
+  std::vector<uint8_t> cmykProfile = MinimalIccProfile();
+  std::memcpy(&cmykProfile[16], "CMYK", 4);
+  std::memcpy(&cmykProfile[12], "prtr", 4);
+  FIBITMAP* cmyk = FreeImage_Allocate(64, 48, 32);
+  for (int y = 0; y < 48; ++y) {
+    BYTE* line = FreeImage_GetScanLine(cmyk, y);
+    for (int x = 0; x < 64 * 4; ++x)
+      line[x] = BYTE(x * 3 + y);
+  }
+  FIICCPROFILE* attached =
+      FreeImage_CreateICCProfile(cmyk, cmykProfile.data(), long(cmykProfile.size()));
+  attached->flags |= FIICC_COLOR_IS_CMYK;
+  const std::string opened = Folder() + "cmyk.jpg";
+  ASSERT_TRUE(FreeImage_Save(FIF_JPEG, cmyk, opened.c_str(), 90));
+  FreeImage_Unload(cmyk);
+
+  {
+    Loaded source(opened);
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(source.bitmap);
+    ASSERT_TRUE(profile && profile->size >= 20);
+    ASSERT_EQ(std::memcmp(static_cast<const char*>(profile->data) + 16, "CMYK", 4), 0);
+  }
+  Pic picture, mask;
+  ASSERT_EQ(ReadImageFile(opened, picture.buf, mask.buf), ImageReadResult::kOk);
+  ASSERT_EQ(picture.buf.comp, 3u);
+  for (const char* name : {"from_cmyk.png", "from_cmyk.tif", "from_cmyk.jpg"}) {
+    const std::string path = Folder() + name;
+    ASSERT_EQ(SavePicture(picture.buf, mask.buf, path, opened, kFormatFromName, 90),
+              SaveOutcome::kSaved)
+        << name;
+    Loaded back(path);
+    ASSERT_NE(back.bitmap, nullptr) << name;
+    const FIICCPROFILE* profile = FreeImage_GetICCProfile(back.bitmap);
+    EXPECT_TRUE(!profile || profile->size == 0) << name;
+  }
+  // The same picture saved as grey keeps a grey profile, and colour an RGB one.
+  std::vector<uint8_t> greyProfile = MinimalIccProfile();
+  std::memcpy(&greyProfile[16], "GRAY", 4);
+  FIBITMAP* grey = FreeImage_Allocate(16, 16, 8);
+  FreeImage_CreateICCProfile(grey, greyProfile.data(), long(greyProfile.size()));
+  const std::string greyOpened = Folder() + "grey_profiled.tif";
+  ASSERT_TRUE(FreeImage_Save(FIF_TIFF, grey, greyOpened.c_str(), 0));
+  FreeImage_Unload(grey);
+  Pic greyPicture(16, 16, 1, 8), colourPicture(16, 16, 3, 8), none;
+  const std::string greyOut = Folder() + "grey_out.tif", colourOut = Folder() + "colour_out.tif";
+  ASSERT_EQ(SavePicture(greyPicture.buf, none.buf, greyOut, greyOpened, kFormatFromName, 0),
+            SaveOutcome::kSaved);
+  ASSERT_EQ(SavePicture(colourPicture.buf, none.buf, colourOut, greyOpened, kFormatFromName, 0),
+            SaveOutcome::kSaved);
+  Loaded greyBack(greyOut), colourBack(colourOut);
+  const FIICCPROFILE* kept = FreeImage_GetICCProfile(greyBack.bitmap);
+  ASSERT_TRUE(kept && kept->size == long(greyProfile.size()));
+  EXPECT_EQ(0, std::memcmp(kept->data, greyProfile.data(), greyProfile.size()));
+  const FIICCPROFILE* dropped = FreeImage_GetICCProfile(colourBack.bitmap);
+  EXPECT_TRUE(!dropped || dropped->size == 0);
 }
