@@ -13,7 +13,8 @@
 # folder (include/, lib/, bin/, licenses/). Only the libraries are built: no tests,
 # tools or documentation of the dependencies.
 #   TARNWICK_WINDOWS_DEPS_REFRESH=1  reads Debian's source index again (else the
-#                                    index kept in the cache folder is used)
+#                                    index kept in the cache folder is used while it
+#                                    is less than a day old)
 #   JOBS=N                           parallel jobs per library (default: all cores)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,9 +43,20 @@ echo "deb-src [signed-by=$keyring] $debian_uri bookworm main" >"$apt_dir/sources
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=-
           -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
           -o "APT::Sandbox::User=$(id -un)")
+# The index is read again when it is older than a day, so that Debian's updates (and
+# security fixes) of these packages reach the build, and the versions it names can
+# still be downloaded; without network, an older index is used as it is.
+index_is_old() { find "$apt_dir/lists" -name '*Sources*' -mtime +0 | grep -q .; }
 if [ "${TARNWICK_WINDOWS_DEPS_REFRESH:-0}" = 1 ] || ! ls "$apt_dir"/lists/*Sources* >/dev/null 2>&1; then
   log "reading Debian's source index ($debian_uri)"
   apt-get "${apt_opts[@]}" -qq update
+elif index_is_old; then
+  log "reading Debian's source index again ($debian_uri)"
+  if apt-get "${apt_opts[@]}" -qq update; then
+    touch "$apt_dir"/lists/*Sources*  # also when the server had nothing new
+  else
+    log "cannot reach $debian_uri: using the index kept"
+  fi
 fi
 
 # ---- The key: source versions, compiler, recipe ------------------------------------------
