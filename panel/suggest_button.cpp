@@ -41,11 +41,11 @@ void OnSuggest() {
   if (PreviewChecked() && imageView.previewRegion)
     region = panelState.region.rect;
 
+  // The wait cursor stays until the preview has been recomputed.
   SetSharedCursor(IDC_WAIT);
   Suggestion s;
-  const uint8_t done = SuggestSettings(*opened, region, request, s);
-  SetSharedCursor(IDC_ARROW);
-  if (done != kDeblurDone) {
+  if (SuggestSettings(*opened, region, request, s) != kDeblurDone) {
+    SetSharedCursor(IDC_ARROW);
     MessageBeep(MB_ICONWARNING);
     return;
   }
@@ -61,6 +61,7 @@ void OnSuggest() {
   SendMessageW(PanelItem(IDC_METHOD), CB_SETCURSEL, s.method, 0);
   SendMessageW(panelState.window, WM_COMMAND, MAKEWPARAM(IDC_METHOD, kListEvaluation),
                (LPARAM)PanelItem(IDC_METHOD));
-  RequestPreview();  // sets the wait cursor again while it computes
+  RequestPreview();
+  SetSharedCursor(IDC_ARROW);
   SetFocus(panelState.window);
 }
