@@ -180,6 +180,20 @@ void TestCheckBox() {
   DestroyWindow(left);
 }
 
+void TestRadioButton() {
+  const int box = SkinCheckBoxSize();
+  HWND radio = MakeControl(L"Button", L"Choice", BS_AUTORADIOBUTTON, 10, 30, 100, 16);
+  Picture p = Print(radio);
+  Check(p.CountBrighter(box + 1, 0, p.width, p.height, 0xC0) > 5,
+        "radio button: the caption in the button text colour beside the glyph");
+  EnableWindow(radio, FALSE);
+  p = Print(radio);
+  Check(p.CountBrighter(box + 1, 0, p.width, p.height, 0xC0) == 0 &&
+            p.Count(box + 1, 0, p.width, p.height, kGreyText) > 5,
+        "radio button: a disabled caption is grey");
+  DestroyWindow(radio);
+}
+
 void TestGroupBox() {
   HWND group = MakeControl(L"Button", L"Group", BS_GROUPBOX, 10, 50, 120, 60);
   Picture p = Print(group);
@@ -406,6 +420,7 @@ extern "C" int wmain(int, WCHAR**) {
                          600, nullptr, nullptr, instance, nullptr);
   TestStatusBar();
   TestCheckBox();
+  TestRadioButton();
   TestGroupBox();
   TestComboBox();
   TestTrackbar();
