@@ -4,9 +4,11 @@
 # same file (ReadImageFile, timed by build/bin/bench_read right after each open, so
 # that both see the same load), measured in the same run.
 #
-# Usage: bench/open_to_paint.sh [RUNS]        (default 5; needs a built tree)
-#   BUILD_DIR   build folder (default: build/ of this checkout)
-#   PICTURE     the JPEG to open (default: samples/' photo as a 5472 x 3648 JPEG)
+# Usage: bench/open_to_paint.sh [BIN_DIR] [RUNS]     (needs a built tree)
+#   BIN_DIR     the folder of tarnwick.exe.so and bench_read (default: build/bin of
+#               this checkout, or $BUILD_DIR/bin)
+#   RUNS        opens to time (default: $RUNS from the environment, else 5)
+#   PICTURE     the JPEG to open (default: the JPEG photo of samples/ at 5472 x 3648)
 # Prints one line per run and then
 #   open_to_paint_ms_median=M cli_read_ms_median=R ratio=M/R
 # The program is started once on a private display (or $DISPLAY) with its own Wine
@@ -17,8 +19,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
-runs=${1:-5}
 bin=$build/bin
+if [ $# -gt 0 ] && [ -d "$1" ]; then
+  bin=$(cd "$1" && pwd)
+  build=$(dirname "$bin")
+  shift
+fi
+runs=${1:-${RUNS:-5}}
 work=$(mktemp -d /tmp/tarnwick-open-bench.XXXXXX)
 . "$top/scripts/wine-env.sh"
 export WINEPREFIX=${BENCH_WINEPREFIX:-$build/bench-wineprefix}

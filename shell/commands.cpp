@@ -124,15 +124,20 @@ void ShowNewPicture(const WCHAR* path) {
   shellState.mouseX = shellState.mouseY = 0;
   shellState.lastDragX = shellState.lastDragY = 0;
   FitPicture(false);
-  // The result starts as a copy of the opened picture, so its view cache is made from
-  // the opened picture directly and shown at once; the result's own copy is made after
-  // that first paint, and the opened picture's cache when a comparison first needs it.
-  RenderView(true, shellState.openedPicture, SOURCE_RESULT, true, shellState.alphaPlane);
+  // The result starts as a copy of the opened picture, so the first paint shows the
+  // opened picture (drawn in place where it needs no conversion, else through the
+  // result's cache made from it); the result's copy and its cache are made after that
+  // paint, and the opened picture's cache when a comparison first needs it.
+  const bool uncached = RenderUncached(shellState.openedPicture, shellState.alphaPlane);
+  if (!uncached)
+    RenderView(true, shellState.openedPicture, SOURCE_RESULT, true, shellState.alphaPlane);
   RepaintImageArea();
   OpenTimingShown();
   UpdateWindow(shellState.mainWindow);
   CBxPicBufAPI::ReinitHeap(shellState.resultPicture, shellState.openedPicture);
   CBxPicBufAPI::Copy(shellState.resultPicture, shellState.openedPicture);
+  if (uncached)
+    RenderView(true, shellState.resultPicture, SOURCE_RESULT, false, shellState.alphaPlane);
   EnableCommand(CMD_SAVE_AS, true);
   EnableCommand(CMD_OUT_OF_FOCUS, true);
   EnableCommand(CMD_MOTION, true);

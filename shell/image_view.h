@@ -58,6 +58,11 @@ void UpdateScreenPoints();
 // client pixel.
 CBxPicMap CurrentViewMap();
 
+// Draws `picture` into the BackBuffer straight from its samples, without making or
+// using a cache, when it needs no conversion (8 bits, 3 components) and has no
+// transparency; returns false (nothing drawn) otherwise. For the first paint of a new
+// picture, before its caches exist.
+bool RenderUncached(const SBxPicBuf& picture, const SBxPicBuf& alpha);
 // Releases the opened picture's cache (a new picture: it is rebuilt when needed).
 void ReleaseOpenedCache();
 // Releases the three caches (closing the picture).

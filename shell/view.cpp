@@ -97,6 +97,25 @@ void RenderView(bool refresh,
     DrawOverlays(surface, map);
 }
 
+bool RenderUncached(const SBxPicBuf& picture, const SBxPicBuf& alpha) {
+  // Only a picture that its cache would copy unchanged, and without transparency (whose
+  // own cache is built by a refresh).
+  if (picture.bpc != 8 || picture.comp != 3 || !picture.data || alpha.data)
+    return false;
+  if (!imageView.target.data || !imageView.window)
+    return false;
+  SBxPicBuf surface = VisibleSurface();
+  if (surface.width == 0 || surface.height == 0)
+    return false;
+  const CBxPicMap map = CurrentViewMap();
+  SBxPicBuf borrowed = picture;  // drawn from in place; not released here
+  ViewCaches caches{&imageView.openedCache, &borrowed, &imageView.alphaCache};
+  if (RenderViewSurface(surface, caches, false, picture, SOURCE_RESULT, true, alpha, map,
+                        imageView.resampleMode, ViewBackgroundGrey(skinScheme)))
+    DrawOverlays(surface, map);
+  return true;
+}
+
 void RedrawView() {
   RenderView(false, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
   RepaintImageArea();
