@@ -2,7 +2,8 @@
 // console program that selects the scheme, installs the hooks as start-up does, creates
 // windows and controls of its own and checks what the skin did to them. Run under Wine
 // with a display (tests/gui/skin_hooks_test.sh); prints one line per check and exits
-// with 1 when any check failed.
+// with 1 when any check failed. With the argument "bench" it times sent messages with
+// and without the hooks instead and prints the figures.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -377,9 +378,95 @@ void TestShutdown() {
   DestroyWindow(host);
 }
 
+// ---- bench: the cost of the hooks per sent message -----------------------------------
+
+double SecondsPerMessage(HWND window, UINT message, int count) {
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  for (int i = 0; i < count; ++i)
+    SendMessageW(window, message, 0, 0);
+  QueryPerformanceCounter(&end);
+  return double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart) / count;
+}
+
+double Median(double* values, int n) {
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && values[j] < values[j - 1]; --j) {
+      const double t = values[j];
+      values[j] = values[j - 1];
+      values[j - 1] = t;
+    }
+  return values[n / 2];
+}
+
+// Hooks that only pass on: what the system's hook calls cost by themselves.
+HHOOK emptyHooks[2] = {};
+LRESULT CALLBACK EmptyCallHook(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(emptyHooks[0], code, wParam, lParam);
+}
+LRESULT CALLBACK EmptyReturnHook(int code, WPARAM wParam, LPARAM lParam) {
+  return CallNextHookEx(emptyHooks[1], code, wParam, lParam);
+}
+
+// Times sent messages with and without the skin's hooks, alternating, and prints the
+// medians of the runs in microseconds and the ratios of each pair.
+int RunBench() {
+  constexpr int kRuns = 7, kCount = 100000;
+  SelectSkinScheme(2);
+  InstallSkinHooks();
+  HWND host = MakeHost();
+  HWND label = MakeChild(host, L"Static", L"label", SS_LEFT, 1, 10);
+  HWND check = MakeChild(host, L"Button", L"check", BS_AUTOCHECKBOX, 2, 40);
+  HWND toggle = MakeChild(host, L"Button", L"toggle", BS_AUTOCHECKBOX | BS_PUSHLIKE, 3, 70);
+  PumpMessages();
+  double plainOff[kRuns], plainEmpty[kRuns], plainOn[kRuns], checkOff[kRuns], checkOn[kRuns],
+      toggleOn[kRuns];
+  for (int run = 0; run < kRuns; ++run) {
+    RemoveSkinHooks();
+    plainOff[run] = SecondsPerMessage(label, WM_USER + 1, kCount);
+    checkOff[run] = SecondsPerMessage(check, BM_GETCHECK, kCount);
+    const DWORD thread = GetCurrentThreadId();
+    emptyHooks[0] = SetWindowsHookExW(WH_CALLWNDPROC, EmptyCallHook, nullptr, thread);
+    emptyHooks[1] = SetWindowsHookExW(WH_CALLWNDPROCRET, EmptyReturnHook, nullptr, thread);
+    plainEmpty[run] = SecondsPerMessage(label, WM_USER + 1, kCount);
+    UnhookWindowsHookEx(emptyHooks[0]);
+    UnhookWindowsHookEx(emptyHooks[1]);
+    InstallSkinHooks();
+    plainOn[run] = SecondsPerMessage(label, WM_USER + 1, kCount);
+    checkOn[run] = SecondsPerMessage(check, BM_GETCHECK, kCount);
+    toggleOn[run] = SecondsPerMessage(toggle, BM_GETCHECK, kCount);
+  }
+  const double us = 1e6;
+  const double a = Median(plainOff, kRuns) * us, b = Median(plainOn, kRuns) * us;
+  const double c = Median(checkOff, kRuns) * us, d = Median(checkOn, kRuns) * us;
+  const double e = Median(toggleOn, kRuns) * us;
+  const double f = Median(plainEmpty, kRuns) * us;
+  std::printf("medians of %d runs of %d sent messages, microseconds per message\n", kRuns, kCount);
+  std::printf(
+      "message the skin ignores (WM_USER to a static): %.3f without hooks, %.3f with "
+      "(x%.2f)\n",
+      a, b, b / a);
+  std::printf(
+      "the same with two hooks that only pass on: %.3f (x%.2f); with the skin's: x%.2f of "
+      "that\n",
+      f, f / a, b / f);
+  std::printf(
+      "BM_GETCHECK to a check box (class read, not skinned): %.3f without, %.3f with "
+      "(x%.2f)\n",
+      c, d, d / c);
+  std::printf(
+      "BM_GETCHECK to a converted push-like button (subclassed for the message): %.3f "
+      "(x%.2f of the check box without hooks)\n",
+      e, e / c);
+  DestroyWindow(host);
+  ShutdownSkin();
+  return 0;
+}
+
 }  // namespace
 
-extern "C" int wmain(int, WCHAR**) {
+extern "C" int wmain(int argc, WCHAR** argv) {
   instance = GetModuleHandleW(nullptr);
   shellState.instance = instance;
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES};
@@ -391,6 +478,8 @@ extern "C" int wmain(int, WCHAR**) {
   host.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   host.lpszClassName = kHostClass;
   RegisterClassExW(&host);
+  if (argc > 1 && !lstrcmpW(argv[1], L"bench"))
+    return RunBench();
 
   SelectSkinScheme(2);
   InstallSkinHooks();
