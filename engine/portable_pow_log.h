@@ -7,7 +7,7 @@
 // which keep their special values.
 #pragma once
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -145,15 +145,97 @@ inline __m128 ToFloats(__m128d low, __m128d high) {
   return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
 }
 
-// a[i] = a[i] ^ alpha.
-inline void PowInPlace(float* a, int n, float alpha) {
+// The same again, eight floats at a time in AVX2 (four doubles per register), for the
+// processors that have it. No FMA: the products and sums round as in the other paths.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+inline void Log2Normal8(__m256 x, __m256d* low, __m256d* high) {
+  const __m256i bits = _mm256_castps_si256(x);
+  __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+  __m256 m = _mm256_castsi256_ps(_mm256_or_si256(
+      _mm256_and_si256(bits, _mm256_set1_epi32(0x007fffff)), _mm256_set1_epi32(0x3f800000)));
+  const __m256 high8 = _mm256_cmp_ps(m, _mm256_set1_ps(1.41421356f), _CMP_GT_OQ);
+  m = _mm256_blendv_ps(m, _mm256_mul_ps(m, _mm256_set1_ps(0.5f)), high8);
+  e = _mm256_sub_epi32(e, _mm256_castps_si256(high8));
+  const __m256d halves[2] = {_mm256_cvtps_pd(_mm256_castps256_ps128(m)),
+                             _mm256_cvtps_pd(_mm256_extractf128_ps(m, 1))};
+  const __m256d exps[2] = {_mm256_cvtepi32_pd(_mm256_castsi256_si128(e)),
+                           _mm256_cvtepi32_pd(_mm256_extracti128_si256(e, 1))};
+  __m256d out[2];
+  const __m256d one = _mm256_set1_pd(1.0);
+  for (int h = 0; h < 2; ++h) {
+    const __m256d md = halves[h];
+    const __m256d sv = _mm256_div_pd(_mm256_sub_pd(md, one), _mm256_add_pd(md, one));
+    const __m256d s2 = _mm256_mul_pd(sv, sv);
+    __m256d p = _mm256_set1_pd(1.0 / 15);
+    for (double c : {1.0 / 13, 1.0 / 11, 1.0 / 9, 1.0 / 7, 1.0 / 5, 1.0 / 3, 1.0})
+      p = _mm256_add_pd(_mm256_mul_pd(p, s2), _mm256_set1_pd(c));
+    const __m256d term = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_set1_pd(2.0), sv), p),
+                                       _mm256_set1_pd(1.0 / kLn2));
+    out[h] = _mm256_add_pd(exps[h], term);
+  }
+  *low = out[0];
+  *high = out[1];
+}
+
+inline __m256d Exp2Quad(__m256d y) {
+  y = _mm256_max_pd(_mm256_min_pd(y, _mm256_set1_pd(200.0)), _mm256_set1_pd(-200.0));
+  const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+  const __m256d shifted = _mm256_add_pd(y, magic);
+  const __m256d n = _mm256_sub_pd(shifted, magic);
+  const __m256d t = _mm256_mul_pd(_mm256_sub_pd(y, n), _mm256_set1_pd(kLn2));
+  __m256d p = _mm256_set1_pd(1.0 / 479001600);
+  for (double c : {1.0 / 39916800, 1.0 / 3628800, 1.0 / 362880, 1.0 / 40320, 1.0 / 5040, 1.0 / 720,
+                   1.0 / 120, 1.0 / 24, 1.0 / 6, 0.5, 1.0, 1.0})
+    p = _mm256_add_pd(_mm256_mul_pd(p, t), _mm256_set1_pd(c));
+  const __m256i scale = _mm256_slli_epi64(
+      _mm256_add_epi64(_mm256_castpd_si256(shifted), _mm256_set1_epi64x(1023)), 52);
+  return _mm256_mul_pd(p, _mm256_castsi256_pd(scale));
+}
+
+inline __m256 ToFloats8(__m256d low, __m256d high) {
+  return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+}
+
+// Both return how many leading elements of the block they did (a multiple of 8).
+inline int PowBlockAvx2(const float* in, float* out, int count, float alpha) {
+  const __m256d a4 = _mm256_set1_pd(double(alpha));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256d low, high;
+    Log2Normal8(_mm256_loadu_ps(in + i), &low, &high);
+    _mm256_storeu_ps(
+        out + i, ToFloats8(Exp2Quad(_mm256_mul_pd(a4, low)), Exp2Quad(_mm256_mul_pd(a4, high))));
+  }
+  return i;
+}
+
+inline int LogBlockAvx2(const float* in, float* out, int count) {
+  const __m256d ln2 = _mm256_set1_pd(kLn2);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256d low, high;
+    Log2Normal8(_mm256_loadu_ps(in + i), &low, &high);
+    _mm256_storeu_ps(out + i, ToFloats8(_mm256_mul_pd(low, ln2), _mm256_mul_pd(high, ln2)));
+  }
+  return i;
+}
+#pragma GCC pop_options
+
+inline bool CpuHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// a[i] = a[i] ^ alpha. `avx2` chooses the AVX2 lanes (same results).
+inline void PowInPlace(float* a, int n, float alpha, bool avx2 = CpuHasAvx2()) {
   float in[kBlock];
   const __m128d a2 = _mm_set1_pd(double(alpha));
   for (int start = 0; start < n; start += kBlock) {
     const int count = n - start < kBlock ? n - start : kBlock;
     float* block = a + start;
     std::memcpy(in, block, sizeof(float) * size_t(count));
-    int i = 0;
+    int i = avx2 ? PowBlockAvx2(in, block, count, alpha) : 0;
     for (; i + 4 <= count; i += 4) {
       const Log2Pair l = Log2Normal4(_mm_loadu_ps(in + i));
       _mm_storeu_ps(block + i,
@@ -169,14 +251,14 @@ inline void PowInPlace(float* a, int n, float alpha) {
 }
 
 // a[i] = log(a[i]).
-inline void LogInPlace(float* a, int n) {
+inline void LogInPlace(float* a, int n, bool avx2 = CpuHasAvx2()) {
   float in[kBlock];
   const __m128d ln2 = _mm_set1_pd(kLn2);
   for (int start = 0; start < n; start += kBlock) {
     const int count = n - start < kBlock ? n - start : kBlock;
     float* block = a + start;
     std::memcpy(in, block, sizeof(float) * size_t(count));
-    int i = 0;
+    int i = avx2 ? LogBlockAvx2(in, block, count) : 0;
     for (; i + 4 <= count; i += 4) {
       const Log2Pair l = Log2Normal4(_mm_loadu_ps(in + i));
       _mm_storeu_ps(block + i, ToFloats(_mm_mul_pd(l.low, ln2), _mm_mul_pd(l.high, ln2)));

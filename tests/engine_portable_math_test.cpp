@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/portable_pow_log.h"
@@ -42,11 +43,22 @@ std::vector<float> Inputs() {
   return v;
 }
 
-TEST(PortableMath, PowAndLogOfNormalsWithinOneUlpOfTheCLibrary) {
+// The SSE2 lanes always, the AVX2 lanes where the processor has them.
+std::vector<bool> LaneChoices() {
+  std::vector<bool> choices = {false};
+  if (portable_math::CpuHasAvx2())
+    choices.push_back(true);
+  return choices;
+}
+
+class PortableMath : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PortableMath, PowAndLogOfNormalsWithinOneUlpOfTheCLibrary) {
+  const bool avx2 = GetParam();
   const std::vector<float> inputs = Inputs();
   for (float alpha : {0.5f, 1.3f, 2.0f, -0.7f, 0.0f}) {
     std::vector<float> got = inputs;
-    portable_math::PowInPlace(got.data(), int(got.size()), alpha);
+    portable_math::PowInPlace(got.data(), int(got.size()), alpha, avx2);
     int64_t worst = 0;
     for (size_t i = 0; i < inputs.size(); ++i) {
       const float expected = std::pow(inputs[i], alpha);
@@ -61,7 +73,7 @@ TEST(PortableMath, PowAndLogOfNormalsWithinOneUlpOfTheCLibrary) {
     EXPECT_LE(worst, 1) << "alpha " << alpha;
   }
   std::vector<float> got = inputs;
-  portable_math::LogInPlace(got.data(), int(got.size()));
+  portable_math::LogInPlace(got.data(), int(got.size()), avx2);
   int64_t worst = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const float expected = std::log(inputs[i]);
@@ -73,7 +85,8 @@ TEST(PortableMath, PowAndLogOfNormalsWithinOneUlpOfTheCLibrary) {
   EXPECT_LE(worst, 1);
 }
 
-TEST(PortableMath, SpecialValuesAsTheCLibrary) {
+TEST_P(PortableMath, SpecialValuesAsTheCLibrary) {
+  const bool avx2 = GetParam();
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float subnormal = std::numeric_limits<float>::denorm_min() * 5;
@@ -85,7 +98,7 @@ TEST(PortableMath, SpecialValuesAsTheCLibrary) {
       inputs.push_back(v);
   for (float alpha : {0.5f, 2.0f, -1.0f}) {
     std::vector<float> got = inputs;
-    portable_math::PowInPlace(got.data(), int(got.size()), alpha);
+    portable_math::PowInPlace(got.data(), int(got.size()), alpha, avx2);
     for (size_t i = 0; i < inputs.size(); ++i) {
       const float expected = std::pow(inputs[i], alpha);
       EXPECT_TRUE(SameSpecial(got[i], expected) || UlpDistance(got[i], expected) <= 1)
@@ -93,12 +106,32 @@ TEST(PortableMath, SpecialValuesAsTheCLibrary) {
     }
   }
   std::vector<float> got = inputs;
-  portable_math::LogInPlace(got.data(), int(got.size()));
+  portable_math::LogInPlace(got.data(), int(got.size()), avx2);
   for (size_t i = 0; i < inputs.size(); ++i) {
     const float expected = std::log(inputs[i]);
     EXPECT_TRUE(SameSpecial(got[i], expected) || UlpDistance(got[i], expected) <= 1)
         << "log " << inputs[i] << ": " << got[i] << " instead of " << expected;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes,
+                         PortableMath,
+                         ::testing::ValuesIn(LaneChoices()),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("Avx2") : std::string("Sse2");
+                         });
+
+// Both lane widths give the same floats: a run does not depend on the processor.
+TEST(PortableMathLanes, Avx2AndSse2Agree) {
+  if (!portable_math::CpuHasAvx2())
+    GTEST_SKIP() << "no AVX2 here";
+  std::vector<float> a = Inputs(), b = a, c = a, d = a;
+  portable_math::PowInPlace(a.data(), int(a.size()), 1.3f, false);
+  portable_math::PowInPlace(b.data(), int(b.size()), 1.3f, true);
+  portable_math::LogInPlace(c.data(), int(c.size()), false);
+  portable_math::LogInPlace(d.data(), int(d.size()), true);
+  EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+  EXPECT_EQ(0, std::memcmp(c.data(), d.data(), c.size() * sizeof(float)));
 }
 
 }  // namespace
