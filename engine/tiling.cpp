@@ -607,11 +607,19 @@ void ForIndicesInSlots(int count,
     arenas.push_back(std::make_unique<tbb::task_arena>(concurrency.threads, 1));
   std::mutex mutex;
   std::condition_variable finished;
-  int running = slots - 1;
+  // A slot runs on whichever thread starts its task first; the caller claims the slots
+  // that no thread has started by the time its own is done (their indices are all
+  // taken by then), so the run ends even when no worker thread is free or can start.
+  std::vector<std::atomic<bool>> claimed(static_cast<size_t>(slots));
+  int running = 0;  // slots being run by other tasks, under `mutex`
   const std::thread::id caller = std::this_thread::get_id();
   tbb::task_group group;
   for (int s = 1; s < slots; ++s) {
     group.run([&, s] {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++running;
+      }
       struct Done {
         std::mutex& m;
         std::condition_variable& cv;
@@ -622,6 +630,8 @@ void ForIndicesInSlots(int count,
           cv.notify_all();
         }
       } done{mutex, finished, running};
+      if (claimed[size_t(s)].exchange(true))
+        return;
       // The caller's thread may pick up a slot while it waits; its steps go straight on.
       DeferProgressScope defer(std::this_thread::get_id() != caller);
       arenas[size_t(s)]->execute([&] { runSlot(s); });
@@ -631,12 +641,16 @@ void ForIndicesInSlots(int count,
     arenas[0]->execute([&] { runSlot(0); });
   } catch (...) {
     stop = true;
+    for (auto& c : claimed)
+      c = true;
     try {
       group.wait();
     } catch (...) {
     }
     throw;
   }
+  for (auto& c : claimed)
+    c = true;
   {
     std::unique_lock<std::mutex> lock(mutex);
     while (running > 0) {

@@ -1,6 +1,7 @@
 // The run driver: progress budget, refusals, abort, tile pasting, and end to end: a
 // sharp photo blurred with a known PSF comes out measurably closer to the original.
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <chrono>
@@ -276,6 +277,23 @@ TEST_F(EngineRun, FramesSideBySideGiveTheSequentialResultAndProgressOnTheRunsThr
     EXPECT_EQ(tight.threads, 3);
   }
   SetEngineThreads(0);
+}
+
+TEST_F(EngineRun, FramesSideBySideFinishWhenNoWorkerThreadIsFree) {
+  // The engine plans three frames of one thread side by side, but the scheduler may
+  // use one thread only: the run's own thread then takes every frame.
+  deblurParams.progress = nullptr;
+  Pic picture(4000, 60, 1, 8), alone(4000, 60, 1, 8), limited(4000, 60, 1, 8);
+  FillTexture(picture, 9);
+  SetEngineThreads(1);
+  ASSERT_EQ(RunDeblur(alone.p, picture.p), kDeblurDone);
+  SetEngineThreads(3);
+  {
+    tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+    ASSERT_EQ(RunDeblur(limited.p, picture.p), kDeblurDone);
+  }
+  SetEngineThreads(0);
+  EXPECT_EQ(std::memcmp(alone.p.data, limited.p.data, size_t(picture.p.byteSize)), 0);
 }
 
 TEST_F(EngineRun, AbortStopsFramesSideBySide) {
