@@ -307,6 +307,8 @@ int Run(CliOptions o) {
     return Fail(kExitOutput, "cannot write " + o.output + ": this format cannot hold the picture");
   } catch (const ImageReadError&) {
     return Fail(kExitOther, "the deblurred picture cannot be written (bad layout)");
+  } catch (const ImageWriteNoMemory&) {
+    return Fail(kExitOther, "out of memory while writing " + o.output + "; nothing was written");
   } catch (const ImageWriteInterrupted&) {
     return Fail(kExitInterrupted,
                 "interrupted; nothing was written, " + o.output + " is as it was");

@@ -150,6 +150,194 @@ bool FitsInMemory(FIBITMAP* header, bool bitmapAllocated) {
   return bitmapBytes + pictureBytes + maskBytes <= AvailableMemoryBytes();
 }
 
+// ---- Grey TIFFs with alpha ------------------------------------------------------------
+
+// FreeImage reads a TIFF of grey and alpha samples through libtiff's RGBA interface,
+// which gives 8-bit colour (and drops the alpha of 8-bit files), so the program reads
+// such files with libtiff itself: a colour picture of the file's depth with the grey
+// in all three samples, and the alpha as the mask, as FreeImage gives a PNG of the
+// same content.
+using TiffHandle = void*;
+using TiffOpenFunction = TiffHandle (*)(const char*, const char*);
+using TiffCloseFunction = void (*)(TiffHandle);
+using TiffGetFieldFunction = int (*)(TiffHandle, uint32_t, ...);
+using TiffIsTiledFunction = int (*)(TiffHandle);
+using TiffScanlineSizeFunction = int64_t (*)(TiffHandle);
+using TiffReadScanlineFunction = int (*)(TiffHandle, void*, uint32_t, uint16_t);
+
+struct TiffFunctions {
+  TiffOpenFunction open = nullptr;
+  TiffCloseFunction close = nullptr;
+  TiffGetFieldFunction getField = nullptr, getFieldDefaulted = nullptr;
+  TiffIsTiledFunction isTiled = nullptr;
+  TiffScanlineSizeFunction scanlineSize = nullptr;
+  TiffReadScanlineFunction readScanline = nullptr;
+  bool Complete() const {
+    return open && close && getField && getFieldDefaulted && isTiled && scanlineSize &&
+           readScanline;
+  }
+};
+
+const TiffFunctions& Tiff() {
+  static const TiffFunctions functions = [] {
+    TiffFunctions f;
+#ifdef TARNWICK_STATIC_TIFF
+    f.open = reinterpret_cast<TiffOpenFunction>(&TIFFOpen);
+    f.close = reinterpret_cast<TiffCloseFunction>(&TIFFClose);
+    f.getField = reinterpret_cast<TiffGetFieldFunction>(&TIFFGetField);
+    f.getFieldDefaulted = reinterpret_cast<TiffGetFieldFunction>(&TIFFGetFieldDefaulted);
+    f.isTiled = reinterpret_cast<TiffIsTiledFunction>(&TIFFIsTiled);
+    f.scanlineSize = reinterpret_cast<TiffScanlineSizeFunction>(&TIFFScanlineSize);
+    f.readScanline = reinterpret_cast<TiffReadScanlineFunction>(&TIFFReadScanline);
+#else
+    f.open = reinterpret_cast<TiffOpenFunction>(FindTiffFunction("TIFFOpen"));
+    f.close = reinterpret_cast<TiffCloseFunction>(FindTiffFunction("TIFFClose"));
+    f.getField = reinterpret_cast<TiffGetFieldFunction>(FindTiffFunction("TIFFGetField"));
+    f.getFieldDefaulted =
+        reinterpret_cast<TiffGetFieldFunction>(FindTiffFunction("TIFFGetFieldDefaulted"));
+    f.isTiled = reinterpret_cast<TiffIsTiledFunction>(FindTiffFunction("TIFFIsTiled"));
+    f.scanlineSize =
+        reinterpret_cast<TiffScanlineSizeFunction>(FindTiffFunction("TIFFScanlineSize"));
+    f.readScanline =
+        reinterpret_cast<TiffReadScanlineFunction>(FindTiffFunction("TIFFReadScanline"));
+#endif
+    return f;
+  }();
+  return functions;
+}
+
+// libtiff's tag numbers and values.
+constexpr uint32_t kTagWidth = 256, kTagLength = 257, kTagBitsPerSample = 258,
+                   kTagPhotometric = 262, kTagSamplesPerPixel = 277, kTagPlanar = 284,
+                   kTagExtraSamples = 338, kTagSampleFormat = 339;
+constexpr uint16_t kMinIsWhite = 0, kMinIsBlack = 1, kAssociatedAlpha = 1, kPlanarSeparate = 2;
+
+class ScopedTiff {
+ public:
+  explicit ScopedTiff(TiffHandle tiff) : tiff_(tiff) {}
+  ~ScopedTiff() {
+    if (tiff_)
+      Tiff().close(tiff_);
+  }
+  ScopedTiff(const ScopedTiff&) = delete;
+  ScopedTiff& operator=(const ScopedTiff&) = delete;
+  TiffHandle get() const { return tiff_; }
+
+ private:
+  TiffHandle tiff_;
+};
+
+template <class T>
+void GreyAlphaRow(const T* grey,
+                  const T* alpha,
+                  size_t step,
+                  int width,
+                  bool minIsWhite,
+                  bool associated,
+                  T* picture,
+                  T* mask) {
+  const uint32_t top = (1u << (8 * sizeof(T))) - 1;
+  for (int x = 0; x < width; ++x) {
+    uint32_t g = grey[x * step], a = alpha[x * step];
+    if (minIsWhite)
+      g = top - g;
+    if (associated)  // premultiplied: the picture holds the colour itself
+      g = a ? std::min<uint32_t>(top, (g * top + a / 2) / a) : 0;
+    picture[3 * x] = picture[3 * x + 1] = picture[3 * x + 2] = T(g);
+    mask[x] = T(a);
+  }
+}
+
+// Reads a strip-organised TIFF of one grey and one alpha sample per pixel (8 or 16
+// bits, unsigned). False when the file is of another kind (or libtiff cannot be
+// reached): FreeImage then reads it. Otherwise `result` says how it went.
+bool ReadGreyAlphaTiff(const std::string& path,
+                       SBxPicBuf& picture,
+                       SBxPicBuf& mask,
+                       ImageReadResult& result) {
+  const TiffFunctions& tiff = Tiff();
+  if (!tiff.Complete())
+    return false;
+  ScopedTiff file(tiff.open(path.c_str(), "r"));
+  if (!file.get())
+    return false;
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0, samples = 0, photometric = 0, planar = 1, format = 1, extraCount = 0;
+  uint16_t* extra = nullptr;
+  if (!tiff.getField(file.get(), kTagWidth, &width) ||
+      !tiff.getField(file.get(), kTagLength, &height) ||
+      !tiff.getFieldDefaulted(file.get(), kTagBitsPerSample, &bits) ||
+      !tiff.getFieldDefaulted(file.get(), kTagSamplesPerPixel, &samples) ||
+      !tiff.getField(file.get(), kTagPhotometric, &photometric))
+    return false;
+  tiff.getFieldDefaulted(file.get(), kTagPlanar, &planar);
+  tiff.getFieldDefaulted(file.get(), kTagSampleFormat, &format);
+  if (samples != 2 || (bits != 8 && bits != 16) || format != 1 ||
+      (photometric != kMinIsBlack && photometric != kMinIsWhite) || tiff.isTiled(file.get()) ||
+      !tiff.getField(file.get(), kTagExtraSamples, &extraCount, &extra) || extraCount < 1 || !extra)
+    return false;
+  const bool associated = extra[0] == kAssociatedAlpha;
+  const bool separate = planar == kPlanarSeparate;
+
+  const uint64_t bytes = bits / 8;
+  if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff ||
+      uint64_t(width) * height * 3 * bytes > 0x7fffffffu ||
+      uint64_t(width) * height * 4 * bytes > AvailableMemoryBytes()) {
+    result = ImageReadResult::kTooLarge;
+    return true;
+  }
+  const int64_t lineBytes = tiff.scanlineSize(file.get());
+  if (lineBytes < int64_t(width * bytes * (separate ? 1 : 2))) {
+    result = ImageReadResult::kCorrupt;
+    return true;
+  }
+  ScopedPic out, alpha;
+  std::vector<uint8_t> first, second;
+  try {
+    first.resize(size_t(lineBytes));
+    if (separate)
+      second.resize(size_t(lineBytes));
+  } catch (const std::bad_alloc&) {
+    result = ImageReadResult::kTooLarge;
+    return true;
+  }
+  if (!CBxPicBufAPI::ReinitHeap(out.pic, int(width), int(height), 3, bits) ||
+      !CBxPicBufAPI::ReinitHeap(alpha.pic, int(width), int(height), 1, bits)) {
+    result = ImageReadResult::kTooLarge;
+    return true;
+  }
+  threadTiffError = false;
+  for (uint32_t y = 0; y < height; ++y) {
+    if (tiff.readScanline(file.get(), first.data(), y, 0) < 0 ||
+        (separate && tiff.readScanline(file.get(), second.data(), y, 1) < 0) || threadTiffError) {
+      result = ImageReadResult::kCorrupt;
+      return true;
+    }
+    uint8_t* p = out.pic.data + size_t(out.pic.stride) * y;
+    uint8_t* a = alpha.pic.data + size_t(alpha.pic.stride) * y;
+    const size_t step = separate ? 1 : 2;
+    const size_t alphaOffset = separate ? 0 : 1;
+    const uint8_t* alphaLine = separate ? second.data() : first.data();
+    if (bits == 8) {
+      GreyAlphaRow<uint8_t>(first.data(), alphaLine + alphaOffset, step, int(width),
+                            photometric == kMinIsWhite, associated, p, a);
+    } else {
+      GreyAlphaRow<uint16_t>(reinterpret_cast<const uint16_t*>(first.data()),
+                             reinterpret_cast<const uint16_t*>(alphaLine) + alphaOffset, step,
+                             int(width), photometric == kMinIsWhite, associated,
+                             reinterpret_cast<uint16_t*>(p), reinterpret_cast<uint16_t*>(a));
+    }
+  }
+  CBxPicBufAPI::DoneHeap(picture);
+  CBxPicBufAPI::DoneHeap(mask);
+  picture = out.pic;
+  mask = alpha.pic;
+  CBxPicBufAPI::Init(out.pic);
+  CBxPicBufAPI::Init(alpha.pic);
+  result = ImageReadResult::kOk;
+  return true;
+}
+
 // ---- Reading ---------------------------------------------------------------------------
 
 // An uncompressed BMP whose pixel rows end before the file's header says they do.
@@ -213,6 +401,34 @@ bool LoadWasCut(FREE_IMAGE_FORMAT format) {
   if (format == FIF_TIFF)
     return threadTiffError || MessagesContain("may be incomplete");
   return false;
+}
+
+// Why a file of a known format did not load, from what the image libraries said: a
+// valid layout that they cannot decode is not supported, a decode that ran out of
+// memory is too large for it, anything else is damage.
+ImageReadResult FailureReason() {
+  static const char* const kUndecodable[] = {
+      "Unable to handle this format",  // FreeImage's TIFF reader: 12-bit samples and the like
+      "Sorry, can not handle",         // libtiff
+      "is not supported",              // libtiff: compression schemes
+      "not implemented",
+  };
+  static const char* const kNoMemory[] = {
+      "Memory allocation failed",
+      "DIB allocation failed",
+      "Insufficient memory",
+      "Out of memory",
+      "out of memory",
+      "Cannot allocate",
+      "Not enough memory",
+  };
+  for (const char* text : kNoMemory)
+    if (MessagesContain(text))
+      return ImageReadResult::kTooLarge;
+  for (const char* text : kUndecodable)
+    if (MessagesContain(text))
+      return ImageReadResult::kUnsupportedLayout;
+  return ImageReadResult::kCorrupt;
 }
 
 int LoadFlags(FREE_IMAGE_FORMAT format) {
@@ -509,8 +725,9 @@ const char* ImageReadResultText(ImageReadResult result) {
     case ImageReadResult::kCorrupt:
       return "the file is damaged or incomplete";
     case ImageReadResult::kUnsupportedLayout:
-      return "the picture's layout is not supported (palette, CMYK, less than 8 bits per sample, "
-             "or floating-point samples)";
+      return "the picture's layout or encoding is not supported (palette, CMYK, other than 8 or "
+             "16 bits per sample, floating-point samples, or a compression that cannot be "
+             "decoded)";
   }
   return "unknown result";
 }
@@ -538,6 +755,12 @@ ImageReadResult ReadImageFile(const std::string& path, SBxPicBuf& picture, SBxPi
   const ImageReadResult failed =
       bySignature ? ImageReadResult::kCorrupt : ImageReadResult::kNotAnImage;
 
+  if (format == FIF_TIFF) {
+    ImageReadResult own;
+    if (ReadGreyAlphaTiff(path, picture, mask, own))
+      return own;
+    ClearMessages();  // what libtiff said about the file is said again below
+  }
   const int flags = LoadFlags(format);
   LoadSource source(path);
   BmpLayout bmp;
@@ -567,7 +790,7 @@ ImageReadResult ReadImageFile(const std::string& path, SBxPicBuf& picture, SBxPi
   if (headerFirst) {
     ScopedBitmap header(source.Load(format, flags | FIF_LOAD_NOPIXELS));
     if (!header.get())
-      return failed;
+      return bySignature ? FailureReason() : failed;
     if (!FitsInMemory(header.get(), false))
       return ImageReadResult::kTooLarge;
   }
@@ -576,7 +799,7 @@ ImageReadResult ReadImageFile(const std::string& path, SBxPicBuf& picture, SBxPi
   threadTiffError = false;  // judge the full load by its own messages
   ScopedBitmap bitmap(source.Load(format, flags));
   if (!bitmap.get())
-    return failed;
+    return bySignature ? FailureReason() : failed;
   if (LoadWasCut(format))
     return ImageReadResult::kCorrupt;
   if (!headerFirst && !FitsInMemory(bitmap.get(), true))
@@ -628,7 +851,7 @@ SaveOutcome SavePicture(const SBxPicBuf& picture,
   ScopedBitmap bitmap(ConvertToBitmap(picture, withMask ? mask : noMask, &noMemory));
   if (!bitmap.get()) {
     if (noMemory)
-      throw ImageWriteError("not enough memory for the bitmap");
+      throw ImageWriteNoMemory();
     throw ImageReadError();
   }
 

@@ -40,7 +40,8 @@ enum class ImageReadResult : int {
   kNotAnImage,         // empty, not an image, or a format that cannot be read
   kTooLarge,           // the picture would not fit in this machine's memory
   kCorrupt,            // a known format whose data is damaged or cut short
-  kUnsupportedLayout,  // palette, CMYK, 1/2/4-bit, 5-5-5/5-6-5, floating-point samples...
+  kUnsupportedLayout,  // palette, CMYK, 1/2/4/12-bit, 5-5-5/5-6-5, floating-point samples,
+                       // a compression that the image libraries cannot decode...
 };
 
 // A short English description of a result, for the command-line tool and logs (the
@@ -94,6 +95,12 @@ class ImageReadError : public std::runtime_error {
 class ImageWriteError : public std::runtime_error {
  public:
   explicit ImageWriteError(const std::string& reason) : std::runtime_error(reason) {}
+};
+
+// No memory for the bitmap that is written (a kind of ImageWriteError).
+class ImageWriteNoMemory : public ImageWriteError {
+ public:
+  ImageWriteNoMemory() : ImageWriteError("not enough memory for the bitmap") {}
 };
 
 // The save stopped because the caller's `interrupted` said so; nothing was written

@@ -306,8 +306,14 @@ TEST_F(CliTest, TightAddressSpaceEndsInOutOfMemoryNotACrash) {
     const int raw = std::system(("sh -c " + Quote(cmd)).c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << kib;
     const int status = WEXITSTATUS(raw);
-    ASSERT_TRUE(status == 0 || status == 1) << kib << ": " << status << " " << ReadFile(err);
-    if (status == 1) {
+    // Reading may already need more than there is: then the input is too large.
+    ASSERT_TRUE(status == 0 || status == 1 || status == 3)
+        << kib << ": " << status << " " << ReadFile(err);
+    if (status == 3) {
+      ++refused;
+      EXPECT_NE(ReadFile(err).find("too large for this machine's memory"), std::string::npos)
+          << ReadFile(err);
+    } else if (status == 1) {
       ++refused;
       EXPECT_NE(ReadFile(err).find("out of memory"), std::string::npos) << ReadFile(err);
       EXPECT_FALSE(Exists(out));

@@ -511,3 +511,133 @@ TEST(PictureRead, BmpCompressionsThatCannotBeDecodedAreNotSupported) {
   Pictures p;
   EXPECT_EQ(int(ReadImageFile(path, p.picture, p.mask)), int(ImageReadResult::kUnsupportedLayout));
 }
+
+namespace {
+
+// A hand-made uncompressed little-endian TIFF of one strip: w x h pixels of `samples`
+// samples of `bits` bits (8, 12 packed, or 16), photometric 0 (min is white), 1 (min
+// is black) or 2 (RGB), with an extra-samples tag of `extra` (0 unspecified, 1
+// associated, 2 unassociated alpha; -1 none). Sample s of pixel (x, y) is
+// sampleValue(x, y, s).
+std::string MakeTiff(const std::string& name,
+                     int w,
+                     int h,
+                     int samples,
+                     int bits,
+                     int photometric,
+                     int extra,
+                     const std::function<unsigned(int, int, int)>& sampleValue) {
+  std::vector<uint8_t> data;
+  uint64_t bitBuffer = 0;
+  int bitCount = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      for (int s = 0; s < samples; ++s) {
+        const unsigned v = sampleValue(x, y, s);
+        if (bits == 16) {
+          data.push_back(uint8_t(v)), data.push_back(uint8_t(v >> 8));
+        } else if (bits == 8) {
+          data.push_back(uint8_t(v));
+        } else {
+          bitBuffer = bitBuffer << bits | (v & ((1u << bits) - 1)), bitCount += bits;
+          while (bitCount >= 8)
+            data.push_back(uint8_t(bitBuffer >> (bitCount - 8))), bitCount -= 8;
+        }
+      }
+    if (bitCount > 0)  // rows end on a byte
+      data.push_back(uint8_t(bitBuffer << (8 - bitCount))), bitCount = 0;
+  }
+  struct Entry {
+    uint16_t tag, type;
+    uint32_t count, value;
+  };
+  std::vector<Entry> entries = {{256, 4, 1, uint32_t(w)},           {257, 4, 1, uint32_t(h)},
+                                {258, 3, uint32_t(samples), 0},     {259, 3, 1, 1},
+                                {262, 3, 1, uint32_t(photometric)}, {273, 4, 1, 0},
+                                {277, 3, 1, uint32_t(samples)},     {278, 4, 1, uint32_t(h)},
+                                {279, 4, 1, uint32_t(data.size())}, {284, 3, 1, 1}};
+  if (extra >= 0)
+    entries.push_back({338, 3, 1, uint32_t(extra)});
+  const uint32_t ifdBytes = 2 + 12 * uint32_t(entries.size()) + 4;
+  const uint32_t bitsAt = 8 + ifdBytes, dataAt = bitsAt + 2 * uint32_t(samples);
+  std::vector<uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&](uint32_t v) { f.push_back(uint8_t(v)), f.push_back(uint8_t(v >> 8)); };
+  auto put32 = [&](uint32_t v) { put16(v & 0xffff), put16(v >> 16); };
+  put16(uint32_t(entries.size()));
+  for (const Entry& e : entries) {
+    put16(e.tag), put16(e.type), put32(e.count);
+    if (e.tag == 258 && samples > 2) {
+      put32(bitsAt);
+    } else if (e.tag == 258) {
+      put16(uint32_t(bits)), put16(samples == 2 ? uint32_t(bits) : 0);
+    } else if (e.tag == 273) {
+      put32(dataAt);
+    } else if (e.type == 3) {
+      put16(e.value), put16(0);
+    } else {
+      put32(e.value);
+    }
+  }
+  put32(0);
+  for (int s = 0; s < samples; ++s)
+    put16(uint32_t(bits));
+  f.insert(f.end(), data.begin(), data.end());
+  const std::string path = Folder() + name;
+  WriteBytes(path, f.data(), f.size());
+  return path;
+}
+
+}  // namespace
+
+// A grey TIFF with alpha keeps its depth, as the same data in PNG does: a colour
+// picture of grey samples and the alpha as the mask, in 8 and 16 bits.
+TEST(PictureRead, GreyTiffWithAlphaKeepsItsDepthAndAlpha) {
+  struct Case {
+    const char* name;
+    int bits, photometric, extra;
+  } cases[] = {
+      {"grey_alpha16.tif", 16, 1, 2},
+      {"grey_alpha8.tif", 8, 1, 2},
+      {"grey_alpha16_unspecified.tif", 16, 1, 0},
+      {"white_alpha16.tif", 16, 0, 2},
+      {"grey_alpha16_premultiplied.tif", 16, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const unsigned top = c.bits == 16 ? 65535 : 255;
+    auto grey = [&](int x, int y) { return c.bits == 16 ? Value16(x, y, 0) : Value(x, y, 0); };
+    auto alpha = [&](int x, int y) { return top - unsigned(x * 9 + y) * (top / 255); };
+    const std::string path = MakeTiff(c.name, 5, 4, 2, c.bits, c.photometric, c.extra,
+                                      [&](int x, int y, int s) -> unsigned {
+                                        if (s == 1)
+                                          return alpha(x, y);
+                                        unsigned g = grey(x, y);
+                                        if (c.extra == 1)  // stored premultiplied
+                                          g = unsigned((uint64_t(g) * alpha(x, y) + top / 2) / top);
+                                        return c.photometric == 0 ? top - g : g;
+                                      });
+    Pictures p;
+    ASSERT_EQ(ReadImageFile(path, p.picture, p.mask), ImageReadResult::kOk)
+        << c.name << " " << LastImageIOMessages();
+    EXPECT_EQ(p.picture.comp, 3u) << c.name;
+    EXPECT_EQ(p.picture.bpc, uint32_t(c.bits)) << c.name;
+    ASSERT_NE(p.mask.data, nullptr) << c.name;
+    EXPECT_EQ(p.mask.bpc, uint32_t(c.bits)) << c.name;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) {
+        for (int k = 0; k < 3; ++k)
+          ASSERT_NEAR(double(Sample(p.picture, x, y, k)), double(grey(x, y)),
+                      c.extra == 1 ? top / 255.0 : 0)
+              << c.name << " " << x << "," << y;
+        ASSERT_EQ(Sample(p.mask, x, y, 0), alpha(x, y)) << c.name;
+      }
+  }
+  // Samples of 12 bits are a valid layout that cannot be decoded: not supported.
+  for (const int samples : {1, 3}) {
+    const std::string path = MakeTiff(
+        "deep12_" + std::to_string(samples) + ".tif", 5, 4, samples, 12, samples == 1 ? 1 : 2, -1,
+        [](int x, int y, int s) { return unsigned(x * 300 + y * 7 + s); });
+    Pictures p;
+    EXPECT_EQ(int(ReadImageFile(path, p.picture, p.mask)), int(ImageReadResult::kUnsupportedLayout))
+        << samples << " " << LastImageIOMessages();
+  }
+}
