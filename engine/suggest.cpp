@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kMinSide = 50;
+// Levels below this are suggested without damping ("Clear").
+constexpr int kUndampedLevels = 4;
 // The level suggested when the spectrum cannot tell.
 constexpr int kFallbackLevel = 4;
 
@@ -315,7 +317,9 @@ void ChooseSettings(int level, double sigma8, Suggestion& s) {
     if (strength >= step.from) {
       s.method = step.method;
       s.powerIndex = step.power;
-      s.noiseIndex = step.noise;
+      // A PSF of a few pixels amplifies little noise, while the damping still smooths
+      // away detail: no damping below kUndampedLevels.
+      s.noiseIndex = level < kUndampedLevels ? 0 : step.noise;
       return;
     }
   }

@@ -32,7 +32,8 @@
 //    level of the same root-mean-square spread) to the noise sigma8 in levels out of
 //    255: s >= 8 Progressive High; 6 <= s < 8 Progressive Medium; 1.5 <= s < 6
 //    Smoothing High Clear; 0.75 <= s < 1.5 Smoothing Low Medium; below, Smoothing Low
-//    Noisy.
+//    Noisy. Below level 4 the noise level is Clear: so small a PSF amplifies little
+//    noise, and the damping would only smooth away detail.
 //
 // Everything works on the region only (a 512 x 512 transform per level): the time
 // does not grow with the picture. Runs on the calling thread. `deblurParams` is not
