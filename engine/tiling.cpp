@@ -309,8 +309,8 @@ RunLayout PlanRunLayout(int width, int height, const DeblurParams& params) {
   l.grid = ComputeTileGrid(width, height);
   if (params.motionMode || params.ownPsf) {
     const int reach = PsfReach(params.psf);
-    l.pad = 2 * (reach + kTaperWidth);
-    l.margins.read = std::max(kReadMargin, kWriteMargin + 4 * reach);
+    l.pad = 2 * (std::min(reach, kMaxPadReach) + kTaperWidth);
+    l.margins.read = std::max(kReadMargin, kWriteMargin + 4 * std::min(reach, kMaxSeamReach));
   }
   return l;
 }

@@ -26,6 +26,12 @@ constexpr int kFocusPad = 200;
 // so that the pixels a tile writes see nearly the neighbourhood of a whole-picture
 // frame.
 constexpr int kTaperWidth = 100;
+// Bounds that keep a frame within about the memory of the largest frame the fixed pad
+// of 1000 gave (nine arrays of 4096 x 4096): the pad follows the reach up to 700, the
+// read margin up to a reach of 150 (a 675-pixel margin). A PSF reaching further wraps
+// around its frame, and its tiles may show seams.
+constexpr int kMaxPadReach = 700;
+constexpr int kMaxSeamReach = 150;
 // PSF samples below this fraction of the largest one (the transform's rounding noise
 // of a built motion PSF lies near 1e-8) do not count towards its reach.
 constexpr float kPsfSignificance = 1e-6f;

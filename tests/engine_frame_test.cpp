@@ -105,6 +105,37 @@ TEST(EngineTiling, FramesTakeTheSmallestLengthsOfFactorsTwoToSeven) {
   }
 }
 
+TEST(EngineTiling, PadAndReadMarginFollowThePsfsReachWithinBounds) {
+  struct Case {
+    int span;  // an imported PSF of two samples this far apart: reach span / 2
+    bool motion;
+    int reach, pad, read;
+  };
+  const Case cases[] = {
+      {0, true, 0, 200, 150},
+      {40, true, 20, 240, 155},
+      {176, true, 88, 376, 427},
+      {400, true, 200, 600, 675},
+      {3000, true, 1500, 1600, 675},
+      {400, false, 200, 200, 150},  // out of focus keeps the design's pad and margins
+  };
+  for (const Case& c : cases) {
+    DeblurParams params;
+    params.motionMode = c.motion;
+    CBxPicBufAPI::Init(params.psf);
+    ASSERT_TRUE(CBxPicBufAPI::ReinitHeap(params.psf, c.span + 1, 1, 1, 32));
+    CBxPicBufAPI::Zero(params.psf);
+    float* s = reinterpret_cast<float*>(params.psf.data);
+    s[0] = s[c.span] = 0.5f;
+    EXPECT_EQ(PsfReach(params.psf), c.reach);
+    const RunLayout l = PlanRunLayout(4000, 3000, params);
+    EXPECT_EQ(l.pad, c.pad) << c.span;
+    EXPECT_EQ(l.margins.read, c.read) << c.span;
+    EXPECT_EQ(l.margins.write, 75);
+    CBxPicBufAPI::DoneHeap(params.psf);
+  }
+}
+
 TEST(EngineFrame, ConversionBackClipsAndRounds) {
   struct Case {
     float f;
