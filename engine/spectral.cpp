@@ -36,7 +36,7 @@ std::unique_ptr<tbb::global_control> threadLimit;
 double planningMs = 0;
 PlanPolicy planPolicy = PlanPolicy::kAsAsked;
 bool wisdomChanged = false;  // plans measured since the last export
-constexpr double kMeasureSecondsPerPlan = 1.5;
+constexpr double kMeasureSecondsPerPlan = 1.0;
 
 struct PlanPair {
   fftwf_plan forward = nullptr;

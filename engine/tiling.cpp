@@ -700,6 +700,10 @@ bool PrepareFrameSizes(const RunLayout& layout,
       const std::pair<int, int> key{f.nx, f.ny};
       if (sizes->count(key))
         continue;
+      // Measuring a size's plans takes up to a few seconds: Abort is heeded between
+      // sizes.
+      if (AbortRequested())
+        return false;
       SizeShared& s = (*sizes)[key];
       s.shared.transform = GetSpectralTransform(f.nx, f.ny, effort, threads);
       if (!s.shared.transform)
@@ -736,6 +740,8 @@ uint8_t DeblurTiles(SBxPicBuf& destination, const SBxPicBuf& source) {
   std::map<std::pair<int, int>, SizeShared> sizes;
   const bool prepared =
       PrepareFrameSizes(layout, ChoosePlanEffort(layout), concurrency.threads, &sizes);
+  if (!prepared && AbortRequested())
+    return kDeblurAborted;
 
   WorkspaceLease lease;
   std::vector<FrameWorkspace> slotWorkspaces(size_t(std::max(concurrency.slots, 1)));
