@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The dark look as a user sees it: screenshots of the main window with a picture, the
 # deblur panel idle, with Preview on and during a run, the motion panel, the Options
-# dialog and the About box; at named places the pixels must have the scheme's colours
-# (faces 0x464646, fields 0x414141, the edges' greys, the check glyphs), captions must be
-# drawn on the faces, and no light system colour may show where the skin paints. Message
-# boxes are not skinned.
+# dialog, the About box and the save dialog's quality part; at named places the pixels
+# must have the scheme's colours (faces 0x464646, fields 0x414141, the edges' greys, the
+# check glyphs), captions must be drawn on the faces, and no light system colour may show
+# where the skin paints. Message boxes are not skinned.
 . "$(dirname "$0")/lib.sh" "$@"
 . "$(dirname "$0")/panel_steps.sh"
 
@@ -77,6 +77,19 @@ expect_combo() {
   expect_drawn "$file" 85 "$((r - 18)) $((t + 2)) $((r - 2)) $((b - 2))" "$what arrow"
 }
 
+# A trackbar of the screen rectangle "L T R B": a sunken channel (shadow over dark
+# shadow) in the column 12 pixels from its right end, right of any thumb.
+expect_sunken_channel() {
+  local file=$1 what=$3 l t r b x y column
+  read -r l t r b <<<"$2"
+  x=$((r - 12))
+  column=$(for ((y = t; y < b; y++)); do shot_pixel "$file" "$x" "$y"; done | tr '\n' ' ')
+  case " $column" in
+    *" $SHADOW $DARK "*) ;;
+    *) fail "$what has no sunken channel at x=$x: $column" ;;
+  esac
+}
+
 big=$ARTIFACTS/big_blurred.jpg
 convert "$top/samples/seeding_by_Clements_Engelhardt.jpg" -blur 0x2 -quality 95 "$big"
 
@@ -111,14 +124,7 @@ expect_drawn "$shot" 80 "$((l + 14)) $t $r $b" "Preview caption"
 read -r l t r b < <(probe rect panel 1094)
 expect_drawn "$shot" 55 "$l $t $r $b" "disabled noise label"
 [ "$(count_brighter "$shot" 70 "$l $t $r $b")" -eq 0 ] || fail "the disabled label is not grey"
-# The slider: a sunken channel (shadow over dark shadow) right of the thumb.
-read -r l t r b < <(probe rect panel 1072)
-x=$((r - 12))
-column=$(for ((y = t; y < b; y++)); do shot_pixel "$shot" "$x" "$y"; done | tr '\n' ' ')
-case " $column" in
-  *" $SHADOW $DARK "*) ;;
-  *) fail "the slider's channel has no sunken edge at x=$x: $column" ;;
-esac
+expect_sunken_channel "$shot" "$(probe rect panel 1072)" "the slider"
 
 click_panel_control 1088
 wait_until 20 panel_has 1088 check 1 || fail "Preview did not check"
@@ -187,6 +193,20 @@ area=$(((wr - wl) * 26))
 [ "$n" -lt "$area" ] || fail "the About box shows no text"
 xdotool key --window "$about" Return
 wait_window_gone '^About$' 30 || fail "the About box did not close"
+
+# The JPEG quality part that the program adds to the system's save dialog.
+xdotool windowactivate --sync "$main_window" 2>/dev/null || true
+xdotool key --window "$main_window" ctrl+s
+save=$(wait_window '^High$' 60) || fail "no save dialog"
+wait_probe "85" 20 text title:High 1086 || fail "the quality part does not show"
+wait_screen_settled save_dialog 20 || fail "the save dialog does not settle"
+shot=$ARTIFACTS/save_dialog.png
+read -r l t r b < <(probe rect title:High 1083)
+expect_pixel "$shot" $((l - 3)) $((t + 2)) $FACE "quality part background"
+expect_drawn "$shot" 80 "$l $t $r $b" "quality label"
+expect_sunken_channel "$shot" "$(probe rect title:High 1072)" "the quality slider"
+xdotool key --window "$save" Escape
+wait_window_gone '^High$' 30 || fail "Escape did not close the save dialog"
 
 close_tarnwick 30 || fail "program did not end"
 echo "skin look ok"
