@@ -12,7 +12,17 @@ find_library(FFTW3F_THREADS_LIB fftw3f_threads REQUIRED)
 find_path(FREEIMAGE_INCLUDE_DIR FreeImage.h REQUIRED)
 find_library(FREEIMAGE_LIB freeimage REQUIRED)
 
-add_compile_options(-Wall -Wextra)
+include(${CMAKE_SOURCE_DIR}/cmake/warnings.cmake)
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over the core, the tests and the
+# command-line tool (scripts/check-asan.sh, preset "asan"). Every report ends the
+# program, so that a test fails on it.
+option(TARNWICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(TARNWICK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 # The portable core: every .cpp of picture/ and engine/.
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
@@ -21,7 +31,8 @@ add_library(tarnwick_core STATIC ${CORE_SOURCES})
 target_include_directories(tarnwick_core PUBLIC ${CMAKE_SOURCE_DIR} ${FREEIMAGE_INCLUDE_DIR})
 target_link_libraries(tarnwick_core PUBLIC ${FREEIMAGE_LIB} TBB::tbb PkgConfig::FFTW3F
                       ${FFTW3F_THREADS_LIB} Threads::Threads)
-target_compile_options(tarnwick_core PRIVATE -O3 -march=x86-64-v2)
+# Optimised in every build but Debug, which stays as it is for the debugger.
+target_compile_options(tarnwick_core PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3> -march=x86-64-v2)
 
 # The front end's pure decisions (parsers, geometry, naming rules): files named
 # *_rules.cpp in shell/ and panel/. They include no Win32 header, so the native
@@ -62,6 +73,7 @@ if(TARNWICK_BUILD_FRONTEND)
     BINARY_DIR ${CMAKE_BINARY_DIR}/frontend
     CMAKE_ARGS -DTARNWICK_FRONTEND=ON
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DTARNWICK_WERROR=${TARNWICK_WERROR}
                -DCMAKE_CXX_COMPILER=${WINEGXX}
                -DCMAKE_C_COMPILER=${WINEGCC}
                -DTARNWICK_BIN_DIR=${TARNWICK_BIN_DIR}

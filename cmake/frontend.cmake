@@ -6,6 +6,7 @@ endif()
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${TARNWICK_BIN_DIR})
 
 find_program(WRC wrc REQUIRED)
+include(${CMAKE_SOURCE_DIR}/cmake/warnings.cmake)
 
 file(GLOB FRONTEND_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/shell/*.cpp ${CMAKE_SOURCE_DIR}/panel/*.cpp
@@ -33,7 +34,6 @@ add_executable(tarnwick ${FRONTEND_SOURCES} ${RES_FILES})
 set_target_properties(tarnwick PROPERTIES OUTPUT_NAME tarnwick.exe SUFFIX "")
 target_include_directories(tarnwick PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources)
 target_compile_definitions(tarnwick PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_compile_options(tarnwick PRIVATE -Wall)
 target_link_options(tarnwick PRIVATE -municode -mwindows)
 target_link_libraries(tarnwick PRIVATE ${TARNWICK_CORE_LIB} ${TARNWICK_FREEIMAGE_LIB}
                       -ltbb -lfftw3f_threads -lfftw3f -lpthread
