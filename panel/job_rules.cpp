@@ -32,7 +32,7 @@ void DerivePreviewRect(PreviewRegion& region, int width, int height) {
 PreviewRegion PlacePreviewRegion(double x, double y, int width, int height) {
   double cx = std::floor(x + 0.5);
   double cy = std::floor(y + 0.5);
-  constexpr double half = kPreviewSide / 2;
+  constexpr double half = kPreviewSide / 2.0;
   PreviewRegion region;
   region.left = cx - half > 0 ? cx - half : 0;
   region.top = cy - half > 0 ? cy - half : 0;

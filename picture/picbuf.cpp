@@ -204,7 +204,7 @@ void InsideRange(const AxisMap& axis, int dstCount, int srcCount, int* begin, in
 
 struct TransformSetup {
   AxisMap ax, ay;
-  int x0, x1, y0, y1;  // destination block that receives samples
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // destination block that receives samples
 };
 
 bool PrepareTransform(const SBxPicBuf& dst,

@@ -97,7 +97,7 @@ std::u16string FileTypeFilter(bool sixteenBit) {
   std::u16string filter;
   for (int entry = 1; entry <= SaveTypeCount(sixteenBit); ++entry) {
     const std::u16string pattern = SaveTypePattern(sixteenBit, entry);
-    filter += pattern + u'\0' + pattern + u'\0';
+    filter.append(pattern).append(1, u'\0').append(pattern).append(1, u'\0');
   }
   return filter + u'\0';
 }

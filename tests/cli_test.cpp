@@ -105,7 +105,7 @@ struct CliTest : ::testing::Test {
       CBxPicBufAPI::ReinitHeap(mask, w, h, 1, bpc);
       CBxPicBufAPI::SetConst(mask, 0x80);
     }
-    const std::string path = dir + "/" + name;
+    std::string path = dir + "/" + name;
     EXPECT_EQ(TrySavePicture(pic, mask, path, "", kFormatFromName, 90), SaveResult::kSaved);
     CBxPicBufAPI::DoneHeap(pic);
     CBxPicBufAPI::DoneHeap(mask);

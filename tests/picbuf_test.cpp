@@ -185,7 +185,8 @@ TEST(PicBuf, ExtractAndInsertComponentRoundTrip) {
     PaddedPic src(6, 3, 3, bpc, 4);
     FillPattern(src.buf);
     Pic plane(6, 3, 1, bpc);
-    PaddedPic rebuilt(6, 3, 3, bpc, 2);
+    // Padded by whole samples: rows of 16- and 32-bit pictures start aligned.
+    PaddedPic rebuilt(6, 3, 3, bpc, 4);
     CBxPicBufAPI::Zero(rebuilt.buf);
     for (int c = 0; c < 3; ++c) {
       ASSERT_TRUE(CBxPicBufAPI::ExtractComponent(plane.buf, c, src.buf));

@@ -40,7 +40,7 @@ std::string Save(FIBITMAP* bitmap,
                  FREE_IMAGE_FORMAT format,
                  const std::string& name,
                  int flags = 0) {
-  const std::string path = Folder() + name;
+  std::string path = Folder() + name;
   EXPECT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), flags)) << name;
   FreeImage_Unload(bitmap);
   return path;
@@ -285,7 +285,7 @@ std::string HugePng() {
   f.insert(f.end(), ihdr, ihdr + 25);
   const uint8_t idat[16] = {0, 0, 0, 4, 'I', 'D', 'A', 'T', 0x78, 0x9c, 0, 0, 0, 0, 0, 0};
   f.insert(f.end(), idat, idat + 16);
-  const std::string path = Folder() + "huge.png";
+  std::string path = Folder() + "huge.png";
   WriteBytes(path, f.data(), f.size());
   return path;
 }
@@ -299,14 +299,14 @@ std::string HugeBmp() {
   PutLe32(f + 18, 100000);
   PutLe32(f + 22, 100000);
   f[26] = 1, f[28] = 24;
-  const std::string path = Folder() + "huge.bmp";
+  std::string path = Folder() + "huge.bmp";
   WriteBytes(path, f, sizeof f);
   return path;
 }
 
 std::string Truncated(const std::string& path, double fraction, const std::string& name) {
   std::vector<char> bytes = ReadBytes(path);
-  const std::string out = Folder() + name;
+  std::string out = Folder() + name;
   WriteBytes(out, bytes.data(), size_t(bytes.size() * fraction));
   return out;
 }
@@ -344,7 +344,7 @@ std::string Flipped(const std::string& path, const std::string& name) {
   std::vector<char> bytes = ReadBytes(path);
   for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64 && i < bytes.size(); ++i)
     bytes[i] ^= 0x5a;
-  const std::string out = Folder() + name;
+  std::string out = Folder() + name;
   WriteBytes(out, bytes.data(), bytes.size());
   return out;
 }

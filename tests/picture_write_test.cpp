@@ -116,7 +116,7 @@ std::string OpenedJpegWithMetadata(const std::string& name) {
   FreeImage_DeleteTag(tag);
   std::vector<uint8_t> icc = MinimalIccProfile();
   FreeImage_CreateICCProfile(b, icc.data(), long(icc.size()));
-  const std::string path = Folder() + name;
+  std::string path = Folder() + name;
   EXPECT_TRUE(FreeImage_Save(FIF_JPEG, b, path.c_str(), 90));
   FreeImage_Unload(b);
   return path;
