@@ -9,7 +9,9 @@ packages=(g++ cmake make pkg-config wine wine64 wine64-tools libwine-dev xvfb
           # The native Windows build (scripts/build-windows.sh): MinGW-w64, and what the
           # cross build of its libraries from Debian's sources needs.
           g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-          libz-mingw-w64-dev nasm libimath-dev dpkg-dev xz-utils bzip2 nsis zip)
+          libz-mingw-w64-dev nasm libimath-dev dpkg-dev xz-utils bzip2 nsis zip
+          # The checks of the full test run: fuzzing, clang-tidy, clang-format.
+          clang libclang-rt-14-dev clang-format clang-tidy)
 
 missing=()
 for p in "${packages[@]}"; do
