@@ -1,0 +1,52 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <FreeImage.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+const std::string& ScratchFolder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/tarnwick-fuzz-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      std::perror("tarnwick fuzz: cannot make a scratch folder");
+      std::abort();
+    }
+    return pattern + "/";
+  }();
+  return folder;
+}
+
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    return false;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+void CheckFailed(const char* what) {
+  std::fprintf(stderr, "tarnwick fuzz: check failed: %s\n", what);
+  std::abort();
+}
+
+bool DeclaresHugePicture(const uint8_t* data, size_t size) {
+  FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), DWORD(size));
+  if (!memory)
+    return false;
+  bool huge = false;
+  const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory, int(size));
+  if (format != FIF_UNKNOWN && FreeImage_FIFSupportsNoPixels(format)) {
+    if (FIBITMAP* header = FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS)) {
+      huge = uint64_t(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header) > kMaxReadPixels;
+      FreeImage_Unload(header);
+    }
+  }
+  FreeImage_CloseMemory(memory);
+  return huge;
+}
