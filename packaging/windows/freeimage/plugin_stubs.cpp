@@ -7,18 +7,42 @@
 
 namespace {
 
-const char* DLL_CALLCONV FormatEXR() { return "EXR"; }
-const char* DLL_CALLCONV FormatJ2K() { return "J2K"; }
-const char* DLL_CALLCONV FormatJP2() { return "JP2"; }
-const char* DLL_CALLCONV FormatRAW() { return "RAW"; }
-const char* DLL_CALLCONV FormatWEBP() { return "WebP"; }
-const char* DLL_CALLCONV FormatJXR() { return "JPEG-XR"; }
+const char* DLL_CALLCONV FormatEXR() {
+  return "EXR";
+}
+const char* DLL_CALLCONV FormatJ2K() {
+  return "J2K";
+}
+const char* DLL_CALLCONV FormatJP2() {
+  return "JP2";
+}
+const char* DLL_CALLCONV FormatRAW() {
+  return "RAW";
+}
+const char* DLL_CALLCONV FormatWEBP() {
+  return "WebP";
+}
+const char* DLL_CALLCONV FormatJXR() {
+  return "JPEG-XR";
+}
 
 }  // namespace
 
-void DLL_CALLCONV InitEXR(Plugin* plugin, int) { plugin->format_proc = FormatEXR; }
-void DLL_CALLCONV InitJ2K(Plugin* plugin, int) { plugin->format_proc = FormatJ2K; }
-void DLL_CALLCONV InitJP2(Plugin* plugin, int) { plugin->format_proc = FormatJP2; }
-void DLL_CALLCONV InitRAW(Plugin* plugin, int) { plugin->format_proc = FormatRAW; }
-void DLL_CALLCONV InitWEBP(Plugin* plugin, int) { plugin->format_proc = FormatWEBP; }
-void DLL_CALLCONV InitJXR(Plugin* plugin, int) { plugin->format_proc = FormatJXR; }
+void DLL_CALLCONV InitEXR(Plugin* plugin, int) {
+  plugin->format_proc = FormatEXR;
+}
+void DLL_CALLCONV InitJ2K(Plugin* plugin, int) {
+  plugin->format_proc = FormatJ2K;
+}
+void DLL_CALLCONV InitJP2(Plugin* plugin, int) {
+  plugin->format_proc = FormatJP2;
+}
+void DLL_CALLCONV InitRAW(Plugin* plugin, int) {
+  plugin->format_proc = FormatRAW;
+}
+void DLL_CALLCONV InitWEBP(Plugin* plugin, int) {
+  plugin->format_proc = FormatWEBP;
+}
+void DLL_CALLCONV InitJXR(Plugin* plugin, int) {
+  plugin->format_proc = FormatJXR;
+}
