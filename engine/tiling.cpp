@@ -603,6 +603,7 @@ void ForIndicesInSlots(int count,
     return;
   }
   std::vector<std::unique_ptr<tbb::task_arena>> arenas;
+  arenas.reserve(size_t(slots));
   for (int s = 0; s < slots; ++s)
     arenas.push_back(std::make_unique<tbb::task_arena>(concurrency.threads, 1));
   std::mutex mutex;

@@ -33,6 +33,7 @@ bool SameSpecial(float got, float expected) {
 std::vector<float> Inputs() {
   std::mt19937 random(7);
   std::vector<float> v;
+  v.reserve(20004);
   std::uniform_real_distribution<float> nearOne(0.5f, 2.0f);
   std::uniform_real_distribution<float> exponent(-125.0f, 127.0f);
   for (int i = 0; i < 20001; ++i)
