@@ -19,7 +19,9 @@ cmake -S "$top/tests/fuzz" -B "$out/fuzz" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 
 # wineg++ calls g++ with its own definitions and include folders; clang gets the same.
-wine_call=$(wineg++ -v -fsyntax-only -x c++ /dev/null 2>&1 || true)
+# (winegcc leaves a scratch folder in its working folder: it runs in the output.)
+wine_call=$(cd "$out" && wineg++ -v -fsyntax-only -x c++ /dev/null 2>&1 || true)
+rm -rf "$out"/tmp*/
 wine_flags=$(grep -E '^(/usr/bin/)?g\+\+ ' <<<"$wine_call" | head -1 | tr ' ' '\n' |
              grep -E '^-(D|isystem|idirafter|fshort-wchar|m64)' | tr '\n' ' ')
 
