@@ -28,23 +28,31 @@ bool IsUsableMask(const SBxPicBuf& mask, const SBxPicBuf& picture) {
 
 }  // namespace
 
-ImageReadResult ConvertFromBitmap(FIBITMAP* bitmap, SBxPicBuf& picture, SBxPicBuf& mask) {
-  if (!bitmap || !FreeImage_HasPixels(bitmap))
-    return ImageReadResult::kCorrupt;
+bool HasWholeSamples(FIBITMAP* bitmap) {
   const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
   const unsigned bpp = FreeImage_GetBPP(bitmap);
   if (type != FIT_BITMAP && type != FIT_UINT16 && type != FIT_RGB16 && type != FIT_RGBA16)
+    return false;
+  const unsigned samples = type == FIT_BITMAP ? bpp / 8 : bpp / 16;
+  if (samples != 1 && samples != 3 && samples != 4)
+    return false;
+  const unsigned bpc = bpp / samples;
+  return (bpc == 8 || bpc == 16) && bpc * samples == bpp;
+}
+
+ImageReadResult ConvertFromBitmap(FIBITMAP* bitmap, SBxPicBuf& picture, SBxPicBuf& mask) {
+  if (!bitmap || !FreeImage_HasPixels(bitmap))
+    return ImageReadResult::kCorrupt;
+  if (!HasWholeSamples(bitmap))
     return ImageReadResult::kUnsupportedLayout;
   const FREE_IMAGE_COLOR_TYPE colour = FreeImage_GetColorType(bitmap);
   if (colour == FIC_PALETTE || colour == FIC_CMYK)
     return ImageReadResult::kUnsupportedLayout;
 
+  const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+  const unsigned bpp = FreeImage_GetBPP(bitmap);
   const unsigned samples = type == FIT_BITMAP ? bpp / 8 : bpp / 16;
-  if (samples != 1 && samples != 3 && samples != 4)
-    return ImageReadResult::kUnsupportedLayout;
   const unsigned bpc = bpp / samples;
-  if ((bpc != 8 && bpc != 16) || bpc * samples != bpp)
-    return ImageReadResult::kUnsupportedLayout;
 
   const BITMAPINFOHEADER* info = FreeImage_GetInfoHeader(bitmap);
   const int width = info->biWidth;

@@ -8,6 +8,11 @@
 #include "picture/image_io.h"
 #include "picture/picbuf.h"
 
+// Whether the bitmap's image type and bit count give whole 8- or 16-bit samples, one,
+// three or four per pixel: the layouts that ConvertFromBitmap can take (colour type
+// aside). Works on a header-only bitmap (FIF_LOAD_NOPIXELS) too.
+bool HasWholeSamples(FIBITMAP* bitmap);
+
 // Turns a bitmap into a picture and, for bitmaps with four samples per pixel, an
 // alpha mask. Refused (kUnsupportedLayout): palette and CMYK bitmaps, bitmaps
 // without whole 8- or 16-bit samples (1, 2 or 4 bits, 5-5-5 and 5-6-5), two-sample

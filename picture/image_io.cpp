@@ -793,6 +793,12 @@ ImageReadResult ReadImageFile(const std::string& path, SBxPicBuf& picture, SBxPi
       return bySignature ? FailureReason() : failed;
     if (!FitsInMemory(header.get(), false))
       return ImageReadResult::kTooLarge;
+    // A TIFF of a layout that is refused anyway (1, 2 or 4 bits, odd sample counts)
+    // is refused before its pixels are read: FreeImage's decoder of such files
+    // stops the whole process on an assertion for some of them (separate planes of
+    // 4-bit samples).
+    if (format == FIF_TIFF && !HasWholeSamples(header.get()))
+      return ImageReadResult::kUnsupportedLayout;
   }
   if (format == FIF_BMP && BmpIsTruncated(bmp, fileSize))
     return ImageReadResult::kCorrupt;
