@@ -240,7 +240,7 @@ void TestQueuedPaint() {
 // Dialog colours: a dialog procedure that answers with a brush of its own keeps it; one
 // that answers FALSE gets the face colours.
 HBRUSH ownBrush = nullptr;
-INT_PTR CALLBACK ColourDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK ColourDialogProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CTLCOLORSTATIC && GetDlgCtrlID(HWND(lParam)) == 2)
     return INT_PTR(ownBrush);
   if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
