@@ -16,11 +16,13 @@ include(${CMAKE_SOURCE_DIR}/cmake/warnings.cmake)
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over the core, the tests and the
 # command-line tool (scripts/check-asan.sh, preset "asan"). Every report ends the
-# program, so that a test fails on it.
+# program, so that a test fails on it. GCC's may-be-uninitialized analysis gives
+# false warnings on instrumented code (in the standard library's <regex>): it stays
+# on in the other builds.
 option(TARNWICK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(TARNWICK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
