@@ -81,7 +81,8 @@ bool WritePpm(const SBxPicBuf& pic, const std::string& path) {
 
 int main(int argc, char** argv) {
   std::string photo = DefaultPhoto();
-  int runs = std::getenv("RUNS") ? std::max(1, std::atoi(std::getenv("RUNS"))) : 3;
+  const char* runsText = std::getenv("RUNS");
+  int runs = runsText ? std::max(1, std::atoi(runsText)) : 3;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));

@@ -118,9 +118,7 @@ void UpdateHover(int x, int y) {
 void EndDrag() {
   const int mode = panelPointer.dragMode;
   panelPointer.dragMode = 0;
-  if (mode == 1)
-    RequestPreview();
-  else if (mode == 2 && PreviewChecked() && Path().count > 1)
+  if (mode == 1 || (mode == 2 && PreviewChecked() && Path().count > 1))
     RequestPreview();
 }
 

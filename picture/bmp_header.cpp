@@ -157,6 +157,8 @@ void SortBmpChannels(const BmpLayout& layout, SBxPicBuf& picture, SBxPicBuf& mas
     return;
   int bytes[4];
   ChannelBytes(layout, bytes);
+  if (bytes[0] < 0 || bytes[1] < 0 || bytes[2] < 0)
+    return;  // not a layout that reading accepts (DistinctWholeBytes)
   const bool hasMask = mask.data && mask.width == picture.width && mask.height == picture.height;
   const bool usual =
       bytes[0] == 0 && bytes[1] == 1 && bytes[2] == 2 && (bytes[3] == 3 || bytes[3] < 0);

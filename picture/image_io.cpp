@@ -795,8 +795,8 @@ ImageReadResult ReadImageFile(const std::string& path, SBxPicBuf& picture, SBxPi
       return ImageReadResult::kTooLarge;
     // A TIFF of a layout that is refused anyway (1, 2 or 4 bits, odd sample counts)
     // is refused before its pixels are read: FreeImage's decoder of such files
-    // stops the whole process on an assertion for some of them (separate planes of
-    // 4-bit samples).
+    // stops the whole process on an assertion for some of them (24 one-bit samples
+    // per pixel).
     if (format == FIF_TIFF && !HasWholeSamples(header.get()))
       return ImageReadResult::kUnsupportedLayout;
   }
