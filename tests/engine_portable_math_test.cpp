@@ -118,8 +118,8 @@ TEST_P(PortableMath, SpecialValuesAsTheCLibrary) {
 INSTANTIATE_TEST_SUITE_P(Lanes,
                          PortableMath,
                          ::testing::ValuesIn(LaneChoices()),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("Avx2") : std::string("Sse2");
+                         [](const ::testing::TestParamInfo<bool>& lane) {
+                           return lane.param ? std::string("Avx2") : std::string("Sse2");
                          });
 
 // Both lane widths give the same floats: a run does not depend on the processor.
