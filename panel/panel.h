@@ -1,5 +1,7 @@
 // What the shell calls in the deblur panel subsystem: the docking side panel, the
-// deblur panel itself, and the deblur worker thread. Front-end header (Win32).
+// deblur panel itself, and the deblur worker thread, plus the motion path type and the
+// overlay drawing that the image view uses. The one panel header the shell includes.
+// Front-end header (Win32).
 #pragma once
 
 // <list> before <windows.h>: the min and max macros would break the standard headers.
@@ -7,6 +9,8 @@
 
 #include <windows.h>
 
+#include "panel/motion_path.h"
+#include "panel/overlay_rules.h"
 #include "picture/picbuf.h"
 
 // The docking side panel along the right edge of the main window.

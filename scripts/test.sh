@@ -9,11 +9,13 @@ build=${BUILD_DIR:-$top/build}
 BUILD_DIR=$build "$top/scripts/build.sh"
 # The native Windows program and its package (build-win64/), tested under Wine (label win64).
 "$top/scripts/build-windows.sh"
-# The full run (no ctest arguments, as in CI) also runs the checks: formatting,
+# The full run (no ctest arguments, as in CI) also runs the checks: formatting, the
+# include rules of docs/architecture.md,
 # clang-tidy, the native tests under ASan and UBSan, and each fuzz target for 60 s.
 # TARNWICK_CHECKS=0 leaves them out; TARNWICK_CHECKS=1 runs them with arguments too.
 if [ "${TARNWICK_CHECKS:-$([ $# -eq 0 ] && echo 1 || echo 0)}" = 1 ]; then
   "$top/scripts/check-format.sh"
+  "$top/scripts/check-layers.sh"
   BUILD_DIR=$build "$top/scripts/check-tidy.sh"
   BUILD_DIR=$build "$top/scripts/check-asan.sh"
   BUILD_DIR=$build "$top/scripts/fuzz.sh" 60

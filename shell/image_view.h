@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "panel/motion_path.h"
+#include "panel/panel.h"
 #include "picture/picbuf.h"
 
 // Render sources.

@@ -1,12 +1,12 @@
-// The image view: renders the shown picture into the BackBuffer at the current
-// view transform and adds the deblur panel's overlays.
+// Implements shell/image_view.h, the image view: renders the shown picture into the
+// BackBuffer at the current view transform and adds the deblur panel's overlays.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/deblur_params.h"
-#include "panel/overlay_rules.h"
+#include "panel/panel.h"
 #include "shell/image_view.h"
 #include "shell/main_window.h"
 #include "shell/resource_images.h"
