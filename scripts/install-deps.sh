@@ -10,6 +10,8 @@ packages=(g++ cmake make pkg-config wine wine64 wine64-tools libwine-dev xvfb
           # cross build of its libraries from Debian's sources needs.
           g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
           libz-mingw-w64-dev nasm libimath-dev dpkg-dev xz-utils bzip2 nsis zip
+          # An ICC profile for the Windows command-line tool's test.
+          libgs-common
           # The checks of the full test run: fuzzing, clang-tidy, clang-format.
           clang libclang-rt-14-dev clang-format clang-tidy)
 

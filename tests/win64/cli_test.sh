@@ -2,7 +2,8 @@
 # The native Windows tarnwick-cli.exe under Wine: it deblurs a photo in each picture
 # format of the package (PNG, 16-bit TIFF, JPEG, BMP), its results match those of the
 # Linux tarnwick-cli on the same input and options, a BMP with a V5 info header (as
-# most programs write them) loads, non-ASCII file names work, and its exit codes for a missing input and a bad
+# most programs write them) loads, the input's ICC profile is carried, non-ASCII file
+# names work, and its exit codes for a missing input and a bad
 # option are the documented ones.
 # Usage: cli_test.sh NATIVE_BIN_DIR WIN64_BIN_DIR ARTIFACTS
 set -euo pipefail
@@ -65,6 +66,19 @@ done
 if [ "$(identify -format '%z' "$out/blurred16-pe.tif" 2>/dev/null)" != 16 ]; then
   fail "the 16-bit TIFF did not stay 16-bit"
 fi
+
+# The input's ICC profile reaches JPEG and TIFF outputs unchanged.
+convert "$out/blurred.png" -profile /usr/share/color/icc/ghostscript/default_rgb.icc "$out/icc.jpg"
+convert "$out/icc.jpg" "$out/icc-in.icc"
+for ext in jpg tif; do
+  rm -f "$out/icc-out.icc"
+  status=0
+  run_pe "$out/icc.jpg" "$out/icc-pe.$ext" --focus 20 --quiet || status=$?
+  if [ $status != 0 ] || ! convert "$out/icc-pe.$ext" "$out/icc-out.icc" 2>/dev/null ||
+     ! cmp -s "$out/icc-in.icc" "$out/icc-out.icc"; then
+    fail "ICC profile not carried into the .$ext output (exit status $status)"
+  fi
+done
 
 # A V5 BMP: the Windows build's image library reads it.
 convert "$out/blurred.png" "BMP:$out/v5.bmp"
