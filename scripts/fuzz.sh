@@ -31,16 +31,14 @@ cmake --build "$fuzz" -j "${JOBS:-$(nproc)}" >/dev/null
 
 dict_of() { [ "$1" = cli ] && echo "$top/tests/fuzz/cli.dict" || echo "$top/tests/fuzz/images.dict"; }
 
-# An allocation above 1.5 GB fails (as on a machine with less memory) instead of
-# ending the run: some image formats allocate what their header declares before the
-# pixels are read, and the reader must then refuse the file cleanly.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=1536}
+# (The targets' own sanitizer defaults are in tests/fuzz/fuzz_support.cpp.)
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 pids=()
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   [ -x "$fuzz/fuzz_$t" ] || { echo "fuzz.sh: no target '$t'" >&2; exit 2; }
+  rm -rf "$fuzz/artifacts/$t"  # only this run's faults
   mkdir -p "$fuzz/corpus/$t" "$fuzz/artifacts/$t" "$fuzz/logs"
   rm -rf "$fuzz/tmp/$t" && mkdir -p "$fuzz/tmp/$t"
   dirs=("$fuzz/corpus/$t" "$top/tests/fuzz/corpus/$t")

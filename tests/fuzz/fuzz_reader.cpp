@@ -16,6 +16,8 @@ namespace {
 
 // Only pictures up to this size are saved: saving larger ones is the same code, slower.
 constexpr int64_t kMaxSavedPixels = 1 << 20;
+// JPEG holds no side longer than this; such a save fails with a write error.
+constexpr int kMaxJpegSide = 65500;
 
 bool SameSamples(const SBxPicBuf& a, const SBxPicBuf& b) {
   if (a.width != b.width || a.height != b.height || a.comp != b.comp || a.bpc != b.bpc)
@@ -57,6 +59,10 @@ void CheckSave(const SBxPicBuf& picture,
   const SaveResult saved = TrySavePicture(picture, mask, target, input, format, 75);
   if (!FormatAcceptsPicture(format, picture.comp, picture.bpc)) {
     Require(saved == SaveResult::kUnsupportedFormat, "a 16-bit picture saved to BMP or JPEG");
+    return;
+  }
+  if (format == kFormatJpeg && (picture.width > kMaxJpegSide || picture.height > kMaxJpegSide)) {
+    Require(saved == SaveResult::kWriteFailed, "a JPEG saved beyond its largest side");
     return;
   }
   // The metadata comes from the fuzzed file; a file whose metadata cannot be read

@@ -8,6 +8,14 @@
 #include <cstdlib>
 #include <string>
 
+// An allocation above 1.5 GB fails, as on a machine with less memory, instead of
+// ending the run: some image formats (GIF, among others) make FreeImage allocate what
+// their header declares before any size check can be made, and the reader must then
+// refuse the file cleanly. Set here so that a rerun of one input behaves as the run.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=1536";
+}
+
 const std::string& ScratchFolder() {
   static const std::string folder = [] {
     const char* tmp = std::getenv("TMPDIR");
