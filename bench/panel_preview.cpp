@@ -14,6 +14,7 @@
 #include "engine/deblur_params.h"
 #include "engine/deblur_run.h"
 #include "engine/psf.h"
+#include "engine/region_deblur.h"
 #include "picture/picbuf.h"
 
 namespace {
@@ -46,29 +47,20 @@ void FillPicture(SBxPicBuf& picture) {
 }
 
 struct Pictures {
-  SBxPicBuf opened, result, crop, output, cache;
+  SBxPicBuf opened, result, cache;
   Pictures() {
-    for (SBxPicBuf* p : {&opened, &result, &crop, &output, &cache})
+    for (SBxPicBuf* p : {&opened, &result, &cache})
       CBxPicBufAPI::Init(*p);
   }
   ~Pictures() {
-    for (SBxPicBuf* p : {&opened, &result, &crop, &output, &cache})
+    for (SBxPicBuf* p : {&opened, &result, &cache})
       CBxPicBufAPI::DoneHeap(*p);
   }
 };
 
 // One preview with the PSF already in deblurParams.psf; returns the engine's code.
 uint8_t PreviewRegion(Pictures& p, const CBxRect<int>& rect) {
-  int w = rect.right - rect.left, h = rect.bottom - rect.top;
-  CBxPicBufAPI::Copy(p.result, p.opened);
-  CBxPicBufAPI::ReinitHeap(p.crop, w, h, p.opened.comp, p.opened.bpc);
-  CBxPicBufAPI::ReinitHeap(p.output, p.crop);
-  CBxPicBufAPI::Copy(p.crop, p.opened, rect);
-  uint8_t code = RunDeblur(p.output, p.crop);
-  CBxPicBufAPI::CopyRect(p.result, p.output, {rect.left, rect.top}, {0, 0}, {w, h});
-  CBxPicBufAPI::DoneHeap(p.crop);
-  CBxPicBufAPI::DoneHeap(p.output);
-  return code;
+  return RunRegionDeblur(p.result, p.opened, rect);
 }
 
 }  // namespace

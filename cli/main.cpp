@@ -18,6 +18,7 @@
 #include "engine/deblur_params.h"
 #include "engine/deblur_run.h"
 #include "engine/psf.h"
+#include "engine/region_deblur.h"
 #include "engine/suggest.h"
 #include "picture/image_io.h"
 #include "picture/picbuf.h"
@@ -197,17 +198,9 @@ uint8_t Deblur(const CliOptions& o, const SBxPicBuf& source, SBxPicBuf& result) 
     return kDeblurRefused;
   if (!o.hasRegion)
     return RunDeblur(result, source);
-  CBxPicBufAPI::Copy(result, source);
-  const CBxRect<int> rect{o.regionX, o.regionY, o.regionX + o.regionW, o.regionY + o.regionH};
-  Pic crop, out;
-  if (!CBxPicBufAPI::ReinitHeap(crop.p, o.regionW, o.regionH, source.comp, source.bpc) ||
-      !CBxPicBufAPI::ReinitHeap(out.p, crop.p))
-    return kDeblurRefused;
-  CBxPicBufAPI::Copy(crop.p, source, rect);
-  const uint8_t code = RunDeblur(out.p, crop.p);
-  if (code == kDeblurDone)
-    CBxPicBufAPI::CopyRect(result, out.p, {o.regionX, o.regionY}, {0, 0}, {o.regionW, o.regionH});
-  return code;
+  return RunRegionDeblur(
+      result, source,
+      CBxRect<int>{o.regionX, o.regionY, o.regionX + o.regionW, o.regionY + o.regionH});
 }
 
 int Run(CliOptions o) {

@@ -8,6 +8,7 @@
 #include "engine/deblur_params.h"
 #include "engine/deblur_run.h"
 #include "engine/psf.h"
+#include "engine/region_deblur.h"
 #include "panel/path_rules.h"
 #include "resources/resource.h"
 #include "shell/image_view.h"
@@ -74,19 +75,8 @@ bool ObtainPsf(double motionSmoothing) {
 // Deblurs the preview rectangle of openedPicture into the same place of
 // resultPicture; the rest of resultPicture shows openedPicture.
 void ComputePreviewRegion(const CBxRect<int>& rect) {
-  SBxPicBuf crop, output;
-  CBxPicBufAPI::Init(crop);
-  CBxPicBufAPI::Init(output);
-  int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  RestoreResult();
-  if (CBxPicBufAPI::ReinitHeap(crop, width, height, Opened().comp, Opened().bpc) &&
-      CBxPicBufAPI::ReinitHeap(output, crop) && CBxPicBufAPI::Copy(crop, Opened(), rect) &&
-      RunDeblur(output, crop) == kDeblurDone) {
-    CBxPicBufAPI::CopyRect(Result(), output, CBxPoint<int>{rect.left, rect.top},
-                           CBxPoint<int>{0, 0}, CBxSize<int>{width, height});
-  }
-  CBxPicBufAPI::DoneHeap(crop);
-  CBxPicBufAPI::DoneHeap(output);
+  if (HavePictures())
+    RunRegionDeblur(Result(), Opened(), rect);
 }
 
 }  // namespace
