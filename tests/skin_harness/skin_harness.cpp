@@ -215,6 +215,32 @@ void TestRegistryNesting() {
   DestroyWindow(host);
 }
 
+// After a state change the skin repaints at once the controls whose own procedures paint
+// at once (statics, scroll bars), and leaves a moved size grip to itself: a pending
+// update region is painted, or left pending.
+void TestRedrawAfterStateChanges() {
+  HWND host = MakeHost();
+  HWND sunken = MakeChild(host, L"Static", L"sunken", SS_SUNKEN, 1, 10);
+  HWND bar = MakeChild(host, L"ScrollBar", L"", SBS_HORZ, 2, 40);
+  HWND grip = MakeChild(host, L"ScrollBar", L"", SBS_SIZEGRIP, 3, 70);
+  PumpMessages();
+  RECT update;
+  SendMessageW(sunken, WM_SETTEXT, 0, LPARAM(L"changed"));
+  Check(!GetUpdateRect(sunken, &update, FALSE), "a static is fully repainted after WM_SETTEXT");
+  WINDOWPOS position = {bar, nullptr, 10, 40, 100, 20, SWP_NOZORDER};
+  InvalidateRect(bar, nullptr, FALSE);
+  SendMessageW(bar, WM_WINDOWPOSCHANGED, 0, LPARAM(&position));
+  Check(!GetUpdateRect(bar, &update, FALSE),
+        "a scroll bar is repainted at once after WM_WINDOWPOSCHANGED");
+  position.hwnd = grip;
+  position.y = 70;
+  InvalidateRect(grip, nullptr, FALSE);
+  SendMessageW(grip, WM_WINDOWPOSCHANGED, 0, LPARAM(&position));
+  Check(GetUpdateRect(grip, &update, FALSE) != FALSE,
+        "a size grip's position change causes no redraw");
+  DestroyWindow(host);
+}
+
 // A queued WM_PAINT of a skinned control is painted in the get-message hook and comes
 // out of the queue as WM_NULL.
 void TestQueuedPaint() {
@@ -489,6 +515,7 @@ extern "C" int wmain(int argc, WCHAR** argv) {
   TestButtonsLeftAlone();
   TestRadioGroupAndToggle();
   TestRegistryNesting();
+  TestRedrawAfterStateChanges();
   TestQueuedPaint();
   TestDialogColoursAndKeys();
   TestCommonControlsAtCreation();
