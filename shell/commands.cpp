@@ -98,11 +98,6 @@ bool PanelOpen() {
   return shellState.dropsRefused || deblurParams.progressWindow;
 }
 
-bool HasPicture() {
-  const SBxPicBuf& p = shellState.openedPicture;
-  return p.data && p.width > 0 && p.height > 0;
-}
-
 // The question about an unsaved result; true when the command may go on.
 bool ConfirmDiscard() {
   if (!shellState.resultUnsaved)
@@ -130,14 +125,14 @@ void ShowNewPicture(const WCHAR* path) {
   // paint, and the opened picture's cache when a comparison first needs it.
   const bool uncached = RenderUncached(shellState.openedPicture, shellState.alphaPlane);
   if (!uncached)
-    RenderView(true, shellState.openedPicture, SOURCE_RESULT, true, shellState.alphaPlane);
+    RenderView(true, shellState.openedPicture, kViewSourceResult, true, shellState.alphaPlane);
   RepaintImageArea();
   OpenTimingShown();
   UpdateWindow(shellState.mainWindow);
   CBxPicBufAPI::ReinitHeap(shellState.resultPicture, shellState.openedPicture);
   CBxPicBufAPI::Copy(shellState.resultPicture, shellState.openedPicture);
   if (uncached)
-    RenderView(true, shellState.resultPicture, SOURCE_RESULT, false, shellState.alphaPlane);
+    RenderView(true, shellState.resultPicture, kViewSourceResult, false, shellState.alphaPlane);
   EnableCommand(CMD_SAVE_AS, true);
   EnableCommand(CMD_OUT_OF_FOCUS, true);
   EnableCommand(CMD_MOTION, true);
@@ -179,7 +174,7 @@ void CommandClose() {
   ReleaseViewCaches();
   shellState.resultUnsaved = 0;
   SetTitleToProgram();
-  RenderView(true, shellState.resultPicture, SOURCE_NONE, true, shellState.alphaPlane);
+  RenderView(true, shellState.resultPicture, kViewSourceNone, true, shellState.alphaPlane);
   RepaintImageArea();
   EnableWindow(shellState.zoomCombo, FALSE);
 }

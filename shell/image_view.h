@@ -8,11 +8,7 @@
 
 #include "panel/panel.h"
 #include "picture/picbuf.h"
-
-// Render sources.
-constexpr int SOURCE_OPENED = 1;  // draw from openedCache
-constexpr int SOURCE_RESULT = 2;  // draw from resultCache
-constexpr int SOURCE_NONE = 3;    // background only
+#include "shell/view_rules.h"  // the render sources kViewSource...
 
 // Resampling modes of the view.
 constexpr int kResampleNearest = 0;
@@ -36,8 +32,8 @@ struct ImageView {
 extern ImageView imageView;
 
 // Renders into the BackBuffer only; the caller asks for a repaint. refresh: first
-// rebuild the cache of `source` from `picture` (resultPicture with SOURCE_RESULT,
-// openedPicture with SOURCE_OPENED); draw false: rebuild the cache without drawing;
+// rebuild the cache of `source` from `picture` (resultPicture with kViewSourceResult,
+// openedPicture with kViewSourceOpened); draw false: rebuild the cache without drawing;
 // alpha: the transparency plane (alphaPlane, may be empty).
 void RenderView(bool refresh,
                 const SBxPicBuf& picture,

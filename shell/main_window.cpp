@@ -308,14 +308,14 @@ LRESULT OnDeblurAborted() {
       shellState.workingCopy.data ? shellState.workingCopy : shellState.openedPicture;
   if (original.data && shellState.resultPicture.data)
     CBxPicBufAPI::Copy(shellState.resultPicture, original);
-  RenderView(true, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
+  RenderView(true, shellState.resultPicture, kViewSourceResult, true, shellState.alphaPlane);
   return 0;
 }
 
 LRESULT OnPrivateMessage(UINT message) {
   switch (message) {
     case MSG_REDRAW_RESULT:
-      RenderView(true, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
+      RenderView(true, shellState.resultPicture, kViewSourceResult, true, shellState.alphaPlane);
       RepaintImageArea();
       return 0;
     case MSG_REDRAW_OVERLAY:

@@ -42,6 +42,12 @@ struct ShellState {
 
 extern ShellState shellState;
 
+// Whether a picture is open (openedPicture holds samples).
+inline bool HasPicture() {
+  const SBxPicBuf& p = shellState.openedPicture;
+  return p.data && p.width > 0 && p.height > 0;
+}
+
 // The pointer state of the deblur panel that MainWindow needs to decide whether a
 // mouse move or left click over the view goes to the panel instead of panning.
 // The panel keeps these up to date while it is open (they belong to its

@@ -110,14 +110,14 @@ bool RenderUncached(const SBxPicBuf& picture, const SBxPicBuf& alpha) {
   const CBxPicMap map = CurrentViewMap();
   SBxPicBuf borrowed = picture;  // drawn from in place; not released here
   ViewCaches caches{&imageView.openedCache, &borrowed, &imageView.alphaCache};
-  if (RenderViewSurface(surface, caches, false, picture, SOURCE_RESULT, true, alpha, map,
+  if (RenderViewSurface(surface, caches, false, picture, kViewSourceResult, true, alpha, map,
                         imageView.resampleMode, ViewBackgroundGrey(skinScheme)))
     DrawOverlays(surface, map);
   return true;
 }
 
 void RedrawView() {
-  RenderView(false, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
+  RenderView(false, shellState.resultPicture, kViewSourceResult, true, shellState.alphaPlane);
   RepaintImageArea();
 }
 

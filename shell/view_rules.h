@@ -7,9 +7,10 @@
 
 #include "picture/picbuf.h"
 
-constexpr int kViewSourceOpened = 1;
-constexpr int kViewSourceResult = 2;
-constexpr int kViewSourceNone = 3;
+// The render sources: which cache the view draws from.
+constexpr int kViewSourceOpened = 1;  // openedCache, built from openedPicture
+constexpr int kViewSourceResult = 2;  // resultCache, built from resultPicture
+constexpr int kViewSourceNone = 3;    // background only
 
 // The background grey: 48 under the dark skin scheme (2), 190 otherwise.
 uint8_t ViewBackgroundGrey(int skinScheme);

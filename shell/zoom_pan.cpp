@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kPanStep = 50;
 
-bool HasPicture() {
-  const SBxPicBuf& p = shellState.openedPicture;
-  return p.data && p.width > 0 && p.height > 0;
-}
-
 HWND PanelWindow() {
   return (HWND)deblurParams.progressWindow;
 }
@@ -294,10 +289,10 @@ LRESULT OnRightButton(bool down) {
   }
   // The opened picture's cache is made at the first comparison after opening.
   if (down && shellState.openedPicture.data)
-    RenderView(!imageView.openedCache.data, shellState.openedPicture, SOURCE_OPENED, true,
+    RenderView(!imageView.openedCache.data, shellState.openedPicture, kViewSourceOpened, true,
                shellState.alphaPlane);
   if (!down && shellState.resultPicture.data)
-    RenderView(false, shellState.resultPicture, SOURCE_RESULT, true, shellState.alphaPlane);
+    RenderView(false, shellState.resultPicture, kViewSourceResult, true, shellState.alphaPlane);
   RepaintImageArea();
   return 0;
 }
