@@ -6,8 +6,8 @@
 //  - the PNG as FreeImage writes it with its default zlib level (the program's PNG
 //    before it chose a faster level): time and size, and the size ratio;
 //  - ImageMagick's default PNG write of the same picture (`convert in.ppm out.png`,
-//    less the time of `convert in.ppm out.ppm`, which reads the same input), and the
-//    ratio ours / ImageMagick.
+//    less the time of `convert in.ppm out.ppm`, which reads the same input), timed in
+//    turns with ours, and the ratio ours / ImageMagick.
 //
 // Usage: bench_write [PHOTO] [--runs N]      (RUNS in the environment also sets N)
 #include <sys/stat.h>
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   std::printf("bench_write: %d x %d colour photo (%.1f MP), medians of %d runs\n", kWidth, kHeight,
               kWidth * kHeight / 1e6, runs);
 
-  double ourPng = 0, ourPngSize = 0;
+  double ourPng = 0, ourPngSize = 0;  // of the first loop
   const struct {
     const char* name;
     const char* file;
@@ -148,11 +148,14 @@ int main(int argc, char** argv) {
         Median(times), size, ourPng / Median(times), ourPngSize / size);
   }
 
-  // ImageMagick's default PNG write of the same picture.
+  // ImageMagick's default PNG write of the same picture, in turns with ours so that
+  // both see the same load on a shared machine.
   const std::string ppm = dir + "/in.ppm";
   if (WritePpm(picture, ppm) && access(kConvert, X_OK) == 0) {
-    std::vector<double> png, copy;
+    std::vector<double> ours, png, copy, ratios;
     for (int r = 0; r < runs; ++r) {
+      ours.push_back(Seconds(
+          [&] { TrySavePicture(picture, none, dir + "/turn.png", "", kFormatFromName, 90); }));
       png.push_back(Seconds([&] {
         if (std::system((std::string(kConvert) + " " + ppm + " " + dir + "/im.png").c_str()) != 0)
           std::fprintf(stderr, "bench_write: convert failed\n");
@@ -161,14 +164,17 @@ int main(int argc, char** argv) {
         if (std::system((std::string(kConvert) + " " + ppm + " " + dir + "/im.ppm").c_str()) != 0)
           std::fprintf(stderr, "bench_write: convert failed\n");
       }));
+      ratios.push_back(ours.back() / std::max(1e-3, png.back() - copy.back()));
     }
     const double write = std::max(1e-3, Median(png) - Median(copy));
     std::printf(
         "  ImageMagick PNG %6.2f s (%.2f s of it reading and writing PPM: PNG write "
         "%.2f s)  %6.1f MB\n",
         Median(png), Median(copy), write, FileMegabytes(dir + "/im.png"));
-    std::printf("  PNG write, ours / ImageMagick: %.2f (against its whole command %.2f)\n",
-                ourPng / write, ourPng / Median(png));
+    std::printf(
+        "  PNG write in turns: ours %.2f s, ImageMagick %.2f s; ours / ImageMagick: "
+        "%.2f (median of the runs' ratios %.2f; against its whole command %.2f)\n",
+        Median(ours), write, Median(ours) / write, Median(ratios), Median(ours) / Median(png));
   } else {
     std::printf("  (ImageMagick's convert not found: no reference)\n");
   }

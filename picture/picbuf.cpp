@@ -520,14 +520,16 @@ void CBxPicBufAPI::SetConst(SBxPicBuf& buf, const CBxRect<int>& rect, uint8_t va
 
 namespace {
 
+// Samples are copied as bytes: a record over foreign memory may have a stride that
+// leaves its rows unaligned for T.
 template <class T>
 void MoveComponent(SBxPicBuf& dst, int dstIndex, const SBxPicBuf& src, int srcIndex) {
-  const int ds = int(dst.comp), ss = int(src.comp);
+  const size_t ds = dst.comp * sizeof(T), ss = src.comp * sizeof(T);
   for (int y = 0; y < src.height; ++y) {
-    const T* s = Row<const T>(src, y) + srcIndex;
-    T* d = Row<T>(dst, y) + dstIndex;
+    const uint8_t* s = Row<const uint8_t>(src, y) + size_t(srcIndex) * sizeof(T);
+    uint8_t* d = Row<uint8_t>(dst, y) + size_t(dstIndex) * sizeof(T);
     for (int x = 0; x < src.width; ++x)
-      d[size_t(x) * ds] = s[size_t(x) * ss];
+      std::memcpy(d + x * ds, s + x * ss, sizeof(T));
   }
 }
 

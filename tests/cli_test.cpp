@@ -295,6 +295,9 @@ TEST_F(CliTest, InterruptWritesNothingAndKeepsAnExistingFile) {
 // Under a tight address-space limit (ulimit -v) a run either finishes or ends with
 // "out of memory" and nothing written; it never aborts for want of thread stacks.
 TEST_F(CliTest, TightAddressSpaceEndsInOutOfMemoryNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under ulimit -v";
+#endif
   const std::string input = MakePicture("photo.png", 900, 700, 3, 8);
   int refused = 0;
   for (const int kib : {50000, 80000, 150000, 250000, 350000}) {
