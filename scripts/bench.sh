@@ -8,6 +8,8 @@
 # kept in build/bench-wisdom, so the first run also measures them (printed apart).
 #
 # Usage: scripts/bench.sh          (RUNS=5 scripts/bench.sh for more runs)
+#   CORES2, CORE1   the processors of the 2-core and 1-core figures (default: the last
+#                   two and the last one; on a shared machine others often pin to 0 and 1)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -32,6 +34,8 @@ convert "$photo" -gravity center -crop 4896x2736+0+0 +repage -quality 95 "$work/
 convert "$work/photo13.jpg" -colorspace Gray "$work/grey13.png"
 wisdom=$build/bench-wisdom
 cores=$(nproc)
+cores2=${CORES2:-$((cores > 1 ? cores - 2 : 0)),$((cores - 1))}
+core1=${CORE1:-$((cores - 1))}
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() { # the wall time of a command in seconds
@@ -45,12 +49,12 @@ seconds() { # the wall time of a command in seconds
 echo "== Engine, 13.4 MP colour photo (medians of $runs runs) =="
 "$build/bin/bench_engine" "$work/photo13.jpg" --headline --threads 0 --runs "$runs" --wisdom "$wisdom"
 echo
-echo "-- 2 cores (taskset -c 0,1)"
-taskset -c 0,1 "$build/bin/bench_engine" "$work/photo13.jpg" --headline --threads 2 --runs "$runs" \
+echo "-- 2 cores (taskset -c $cores2)"
+taskset -c "$cores2" "$build/bin/bench_engine" "$work/photo13.jpg" --headline --threads 2 --runs "$runs" \
   --wisdom "$wisdom" | grep -v "^bench_engine\|^peak\|^transform plans\|preview"
 echo
-echo "-- 1 core (taskset -c 0)"
-taskset -c 0 "$build/bin/bench_engine" "$work/photo13.jpg" --headline --threads 1 --runs "$runs" \
+echo "-- 1 core (taskset -c $core1)"
+taskset -c "$core1" "$build/bin/bench_engine" "$work/photo13.jpg" --headline --threads 1 --runs "$runs" \
   --wisdom "$wisdom" | grep -v "^bench_engine\|^peak\|^transform plans\|preview"
 
 echo
@@ -73,13 +77,15 @@ ours_cli() { "$build/bin/tarnwick-cli" "$work/photo13.jpg" "$work/ours.bmp" --qu
 gmic_rl() { gmic -v - "$work/photo13.jpg" -deblur_richardsonlucy 2,14,1 -o "$work/gmic.bmp"; }
 export XDG_CACHE_HOME=$work/cache  # the CLI's own plan file, made by the first run
 ours_cli >/dev/null 2>&1 || true
+taskset -c "$cores2" "$build/bin/tarnwick-cli" "$work/photo13.jpg" "$work/ours.bmp" --quiet \
+  --threads 2 >/dev/null 2>&1 || true  # its plans for two threads
 ours_all=$(for r in $(seq "$runs"); do seconds ours_cli; done | median)
 gm_all=$(for r in $(seq "$runs"); do seconds gmic_rl; done | median)
-ours_two=$(for r in $(seq "$runs"); do seconds taskset -c 0,1 "$build/bin/tarnwick-cli" \
+ours_two=$(for r in $(seq "$runs"); do seconds taskset -c "$cores2" "$build/bin/tarnwick-cli" \
   "$work/photo13.jpg" "$work/ours.bmp" --quiet --threads 2; done | median)
 echo "  G'MIC -deblur_richardsonlucy 2,14,1 (colour, all cores, whole command): ${gm_all} s"
 echo "  tarnwick-cli focus Medium (colour, all $cores cores, whole command):    ${ours_all} s"
-echo "  tarnwick-cli focus Medium (2 cores, taskset -c 0,1, whole command):  ${ours_two} s"
+echo "  tarnwick-cli focus Medium (2 cores, taskset -c $cores2, whole command): ${ours_two} s"
 awk -v sk="$sk" -v gm="$gm_all" -v a="$ours_all" -v t="$ours_two" 'BEGIN {
   printf "  scikit-image / ours, all cores: %.1fx   G\047MIC / ours, all cores: %.2fx   scikit-image / ours, 2 cores: %.1fx\n",
     sk / a, gm / a, sk / t }'
