@@ -113,34 +113,34 @@ BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
   CBxPicBufAPI::DoneHeap(deblurParams.psf);
   deblurParams.abortRequested = false;
 
-  SetItemText(IDC_DETAIL_LABEL, 75);
+  SetItemText(IDC_DETAIL_LABEL, kTextSetDetailLevel);
   if (deblurParams.motionMode) {
     ShowPanelItem(IDC_DETAIL_SLIDER, false);
     ShowPanelItem(IDC_DETAIL_VALUE, false);
     ShowPanelItem(IDC_DETAIL_LABEL, false);
-    SetWindowTextW(window, UiText(59));
-    SetItemText(IDC_MOTION_HINT, 58);
+    SetWindowTextW(window, UiText(kTextMotionCorrectionLower));
+    SetItemText(IDC_MOTION_HINT, kTextMotionHint);
   } else {
-    SetWindowTextW(window, UiText(63));
+    SetWindowTextW(window, UiText(kTextOutOfFocusCorrection));
     ShowPanelItem(IDC_MOTION_HINT, false);
   }
-  SetItemText(IDOK, 45);
-  SetItemText(IDCANCEL, 46);
+  SetItemText(IDOK, kTextOk);
+  SetItemText(IDCANCEL, kTextCancel);
 
   imageView.previewRegion = nullptr;
 
-  static const int powerTexts[] = {54, 55, 56};
-  static const int noiseTexts[] = {76, 55, 77};
-  static const int methodTexts[] = {79, 80};
+  static const int powerTexts[] = {kTextLow, kTextMedium, kTextHigh};
+  static const int noiseTexts[] = {kTextClear, kTextMedium, kTextNoisy};
+  static const int methodTexts[] = {kTextProgressive, kTextSmoothing};
   FillList(IDC_POWER, powerTexts, 3, PowerSelection(deblurParams.powerIndex));
   FillList(IDC_NOISE, noiseTexts, 3, NoiseSelection(deblurParams.noiseIndex));
   FillList(IDC_METHOD, methodTexts, 2, MethodSelection(deblurParams.method));
 
-  SetWindowTextW(MethodLabel(), UiText(84));
-  SetItemText(IDC_POWER_LABEL, 85);
-  SetItemText(IDC_NOISE_LABEL, 86);
-  SetItemText(IDC_IMPORT_PSF, 87);
-  SetItemText(IDC_SUGGEST, 96);
+  SetWindowTextW(MethodLabel(), UiText(kTextMethodLabel));
+  SetItemText(IDC_POWER_LABEL, kTextPowerLabel);
+  SetItemText(IDC_NOISE_LABEL, kTextNoiseLabel);
+  SetItemText(IDC_IMPORT_PSF, kTextImportPsf);
+  SetItemText(IDC_SUGGEST, kTextSuggest);
   EnablePanelItem(IDC_DROP_PSF, false);
 
   HWND slider = PanelItem(IDC_DETAIL_SLIDER);
@@ -150,8 +150,8 @@ BOOL OnInitDialog(HWND window, PanelPictures* pictures) {
   SendMessageW(slider, TBM_SETLINESIZE, 0, 0);
   SendMessageW(slider, TBM_SETPOS, TRUE, kStartLevel);
   ShowLevel(kStartLevel);
-  SetItemText(IDC_ABORT, 68);
-  SetItemText(IDC_PREVIEW, 73);
+  SetItemText(IDC_ABORT, kTextAbort);
+  SetItemText(IDC_PREVIEW, kTextPreview);
   CheckDlgButton(window, IDC_PREVIEW, BST_UNCHECKED);
   ShowPanelItem(IDC_ABORT, false);
   ShowPanelItem(IDC_PROGRESS, false);
@@ -372,7 +372,8 @@ int CurrentLevel() {
 }
 
 void ShowKernelFailure() {
-  MessageBoxW(panelState.window, UiText(70), UiText(3), MB_OK | MB_ICONWARNING);
+  MessageBoxW(panelState.window, UiText(kTextKernelFailed), UiText(kTextWarning),
+              MB_OK | MB_ICONWARNING);
 }
 
 void EnableSetupControls(bool enable) {

@@ -93,7 +93,7 @@ void RunMemoryCheck(int method) {
                             AvailableMemory());
   }
   if (!fits)
-    SetDlgItemTextW(panelState.window, IDC_MEMORY_WARNING, UiText(83));
+    SetDlgItemTextW(panelState.window, IDC_MEMORY_WARNING, UiText(kTextTooLargeTryCrop));
   ShowPanelItem(IDC_MEMORY_WARNING, !fits);
   EnablePanelItem(IDOK, fits);
 }
@@ -231,7 +231,8 @@ void OnRunStopped(uint8_t resultCode) {
   ShowPanelItem(IDC_PROGRESS, false);
   SendMessageW(PanelItem(IDC_PROGRESS), PBM_SETPOS, 0, 0);
   if (resultCode == kDeblurRefused)
-    MessageBoxW(panelState.window, UiText(83), UiText(3), MB_OK | MB_ICONWARNING);
+    MessageBoxW(panelState.window, UiText(kTextTooLargeTryCrop), UiText(kTextWarning),
+                MB_OK | MB_ICONWARNING);
   RequestPreview();
   FocusPanel();
 }

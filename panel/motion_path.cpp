@@ -42,8 +42,8 @@ void ShowPointMenu() {
   HMENU menu = CreatePopupMenu();
   if (!menu)
     return;
-  AppendMenuW(menu, MF_STRING, CMD_DUPLICATE_POINT, UiText(60));
-  AppendMenuW(menu, MF_STRING, CMD_DELETE_POINT, UiText(61));
+  AppendMenuW(menu, MF_STRING, CMD_DUPLICATE_POINT, UiText(kTextDuplicate));
+  AppendMenuW(menu, MF_STRING, CMD_DELETE_POINT, UiText(kTextDelete));
   int point = panelPointer.hoverIndex;
   panelState.popupMenu = menu;
   panelPointer.pointMenuPress = true;

@@ -50,9 +50,15 @@ struct Tooltip {
   int textKey;
 };
 const Tooltip kTooltips[] = {
-    {CMD_OPEN, 23},       {CMD_SAVE_AS, 24},      {CMD_ZOOM_IN, 25},
-    {CMD_ZOOM_OUT, 26},   {CMD_ZOOM_FIT, 27},     {CMD_ZOOM_100, 28},
-    {CMD_ZOOM_COMBO, 29}, {CMD_OUT_OF_FOCUS, 30}, {CMD_MOTION, 32},
+    {CMD_OPEN, kTextTipOpen},
+    {CMD_SAVE_AS, kTextTipSaveAs},
+    {CMD_ZOOM_IN, kTextTipZoomIn},
+    {CMD_ZOOM_OUT, kTextTipZoomOut},
+    {CMD_ZOOM_FIT, kTextTipZoomFit},
+    {CMD_ZOOM_100, kTextTipZoom100},
+    {CMD_ZOOM_COMBO, kTextTipZoomCombo},
+    {CMD_OUT_OF_FOCUS, kTextTipOutOfFocus},
+    {CMD_MOTION, kTextTipMotion},
 };
 
 // Images: each PNG goes into the toolbar's 32-bit image list (which keeps its
@@ -102,15 +108,15 @@ bool PanelOpen() {
 bool ConfirmDiscard() {
   if (!shellState.resultUnsaved)
     return true;
-  return MessageBoxW(shellState.mainWindow, UiText(21), UiText(3), MB_YESNO | MB_ICONINFORMATION) ==
-         IDYES;
+  return MessageBoxW(shellState.mainWindow, UiText(kTextDiscardUnsaved), UiText(kTextWarning),
+                     MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
 
 // After OpenImageFile has read a picture: title, status, result copy, fit, render.
 void ShowNewPicture(const WCHAR* path) {
   lstrcpynW(shellState.currentFile, path, 1024);
   SetTitleToFile(path);
-  SetStatusText(UiText(22));
+  SetStatusText(UiText(kTextViewHint));
   // The previous picture's result and comparison cache go first, so that their memory
   // is free for the new ones.
   CBxPicBufAPI::DoneHeap(shellState.resultPicture);
@@ -162,7 +168,7 @@ void CommandSaveAs() {
 void CommandClose() {
   if (PanelOpen() || !ConfirmDiscard())
     return;
-  SetStatusText(UiText(1));
+  SetStatusText(UiText(kTextOpenHint));
   EnableCommand(CMD_OPEN, true);
   EnableCommand(CMD_SAVE_AS, false);
   EnableCommand(CMD_OUT_OF_FOCUS, false);
@@ -185,7 +191,7 @@ void CommandCorrection(bool motion) {
   deblurParams.motionMode = motion;
   const uint32_t bpc = shellState.openedPicture.bpc;
   if (bpc != 8 && bpc != 16) {
-    MessageBoxW(shellState.mainWindow, UiText(41), nullptr, MB_OK);
+    MessageBoxW(shellState.mainWindow, UiText(kTextFormatNotSupported), nullptr, MB_OK);
     return;
   }
   static PanelPictures pictures;
@@ -201,7 +207,7 @@ void CommandAbout() {
               L"Tarnwick, Version 2.2 \n"
               L"Sharpens blurred photographs by non-blind deconvolution.\n"
               L"Out of focus and motion correction with Richardson-Lucy methods.",
-              UiText(42), MB_OK | MB_ICONINFORMATION);
+              UiText(kTextAbout), MB_OK | MB_ICONINFORMATION);
 }
 
 void SetMenuLabel(HMENU menu, int command, const WCHAR* text) {
@@ -217,18 +223,18 @@ void CommandMenu(HWND window) {
     return;
   for (int position = 0; position < 3; ++position)
     ModifyMenuW(menu, position, MF_BYPOSITION | MF_STRING | MF_POPUP,
-                (UINT_PTR)GetSubMenu(menu, position), UiText(4 + position));
+                (UINT_PTR)GetSubMenu(menu, position), UiText(kTextMenuFile + position));
   WCHAR label[1100];
-  wsprintfW(label, L"%s\tCtrl+O", UiText(7));
+  wsprintfW(label, L"%s\tCtrl+O", UiText(kTextOpenItem));
   SetMenuLabel(menu, CMD_OPEN, label);
-  wsprintfW(label, L"%s\tCtrl+S", UiText(8));
+  wsprintfW(label, L"%s\tCtrl+S", UiText(kTextSaveAsItem));
   SetMenuLabel(menu, CMD_SAVE_AS, label);
-  SetMenuLabel(menu, CMD_CLOSE, UiText(9));
-  SetMenuLabel(menu, CMD_OPTIONS, UiText(10));
-  SetMenuLabel(menu, CMD_EXIT, UiText(11));
-  SetMenuLabel(menu, CMD_OUT_OF_FOCUS, UiText(12));
-  SetMenuLabel(menu, CMD_MOTION, UiText(14));
-  SetMenuLabel(menu, CMD_ABOUT, UiText(20));
+  SetMenuLabel(menu, CMD_CLOSE, UiText(kTextCloseItem));
+  SetMenuLabel(menu, CMD_OPTIONS, UiText(kTextOptionsItem));
+  SetMenuLabel(menu, CMD_EXIT, UiText(kTextExitItem));
+  SetMenuLabel(menu, CMD_OUT_OF_FOCUS, UiText(kTextOutOfFocusItem));
+  SetMenuLabel(menu, CMD_MOTION, UiText(kTextMotionItem));
+  SetMenuLabel(menu, CMD_ABOUT, UiText(kTextAboutItem));
   if (!SendMessageW(shellState.toolBar, TB_ISBUTTONENABLED, CMD_SAVE_AS, 0)) {
     for (int command : {CMD_SAVE_AS, CMD_OUT_OF_FOCUS, CMD_MOTION, CMD_CLOSE})
       EnableMenuItem(menu, command, MF_BYCOMMAND | MF_GRAYED);

@@ -29,16 +29,6 @@ bool savingSixteenBit = false;
 
 constexpr int kFileTypeList = 1136;  // the save dialog's file type combo (cmb1)
 
-// Messages of the file operations, on keys that no other text uses.
-constexpr int kTextCannotOpen = 88;
-constexpr int kTextTooLarge = 89;
-constexpr int kTextCorrupt = 90;
-constexpr int kTextSaveFormat = 91;
-constexpr int kTextSaveWriteFailed = 92;
-constexpr int kTextSavedWithoutMetadata = 93;
-constexpr int kTextSaveBadPicture = 94;
-constexpr int kTextUnsupportedLayout = 18;
-
 const WCHAR* Wide(const std::u16string& text) {
   return reinterpret_cast<const WCHAR*>(text.c_str());
 }
@@ -55,7 +45,7 @@ bool AskForImageFile(HWND owner, WCHAR path[1024]) {
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = path;
   dialog.nMaxFile = 1024;
-  dialog.lpstrTitle = UiText(55);
+  dialog.lpstrTitle = UiText(kTextOpenDialogTitle);
   dialog.Flags = OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
   path[0] = 0;
   return GetOpenFileNameW(&dialog) != FALSE;
@@ -82,7 +72,7 @@ int OpenFailureText(ImageReadResult result) {
     case ImageReadResult::kUnsupportedLayout:
       return kTextUnsupportedLayout;
     default:
-      return 41;  // "Image format not supported!"
+      return kTextFormatNotSupported;
   }
 }
 
@@ -124,7 +114,7 @@ UINT_PTR CALLBACK QualityHook(HWND hook, UINT message, WPARAM wParam, LPARAM lPa
       jpegQuality = QualityStartPosition(jpegQuality);
       SendMessageW(slider, TBM_SETPOS, TRUE, jpegQuality);
       ShowQuality(hook, jpegQuality);
-      SetDlgItemTextW(hook, IDC_QUALITY_LABEL, UiText(48));
+      SetDlgItemTextW(hook, IDC_QUALITY_LABEL, UiText(kTextJpegQuality));
       EnableQualityControls(hook);
       break;
     case WM_NOTIFY:
@@ -168,7 +158,7 @@ bool AskForSaveName(WCHAR path[1024], const SaveProposal& proposal, bool sixteen
   dialog.lpstrFile = path;
   dialog.nMaxFile = 1024;
   dialog.lpstrInitialDir = slash ? folder : nullptr;
-  dialog.lpstrTitle = UiText(56);
+  dialog.lpstrTitle = UiText(kTextSaveDialogTitle);
   dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : Wide(defaultExtension);
   dialog.Flags = OFN_EXPLORER | OFN_NOREADONLYRETURN | OFN_ENABLESIZING | OFN_ENABLETEMPLATE |
                  OFN_ENABLEHOOK | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
@@ -245,7 +235,7 @@ SaveResult SaveWhileResponsive(SaveJob& job) {
 }
 
 void SaveWarning(int textKey) {
-  MessageBoxW(shellState.mainWindow, UiText(textKey), UiText(3), MB_OK | MB_ICONWARNING);
+  MessageBoxW(shellState.mainWindow, UiText(textKey), UiText(kTextWarning), MB_OK | MB_ICONWARNING);
 }
 
 // Writes the result; true when the picture itself was written.
@@ -287,8 +277,10 @@ bool WriteResult(const WCHAR* target, int format) {
 }  // namespace
 
 void ShowReadFailure(HWND owner, ImageReadResult result) {
-  MessageBoxW(owner, UiText(result == ImageReadResult::kOk ? 41 : OpenFailureText(result)), nullptr,
-              MB_OK);
+  MessageBoxW(
+      owner,
+      UiText(result == ImageReadResult::kOk ? kTextFormatNotSupported : OpenFailureText(result)),
+      nullptr, MB_OK);
 }
 
 bool OpenImageFile(WCHAR path[1024]) {

@@ -44,10 +44,10 @@ void InitOptionsDialog(HWND dialog) {
   for (int i = 0; i < languageCount; ++i)
     SendMessageW(list, CB_ADDSTRING, 0, (LPARAM)languages[i].name.c_str());
   SendMessageW(list, CB_SETCURSEL, currentLanguage, 0);
-  SetWindowTextW(dialog, UiText(44));
-  SetDlgItemTextW(dialog, IDC_LANGUAGE_LABEL, UiText(43));
-  SetDlgItemTextW(dialog, IDOK, UiText(45));
-  SetDlgItemTextW(dialog, IDCANCEL, UiText(46));
+  SetWindowTextW(dialog, UiText(kTextOptions));
+  SetDlgItemTextW(dialog, IDC_LANGUAGE_LABEL, UiText(kTextSelectLanguage));
+  SetDlgItemTextW(dialog, IDOK, UiText(kTextOk));
+  SetDlgItemTextW(dialog, IDCANCEL, UiText(kTextCancel));
 }
 
 void AcceptOptions(HWND dialog) {
@@ -103,5 +103,6 @@ void ShowOptions() {
   LoadOneText(47, file);
   LoadOneText(38, file);
   if (currentLanguage != previousLanguage)
-    MessageBoxW(shellState.mainWindow, UiText(47), UiText(38), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(shellState.mainWindow, UiText(kTextRestartForLanguage), UiText(kTextReport),
+                MB_OK | MB_ICONINFORMATION);
 }

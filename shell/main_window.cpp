@@ -76,7 +76,8 @@ void SizeDockerFromPanel() {
 
 void WarnAboutLastCrash(HWND window) {
   if (crashedLastTime)
-    MessageBoxW(window, UiText(2), UiText(3), MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(window, UiText(kTextCrashedLastTime), UiText(kTextWarning),
+                MB_OK | MB_ICONINFORMATION);
 }
 
 LRESULT OnCreate(HWND window) {
@@ -90,8 +91,9 @@ LRESULT OnCreate(HWND window) {
   deblurParams.ownPsf = false;
   CBxPicBufAPI::Init(deblurParams.psf);
   CBxPicBufAPI::Init(shellState.workingCopy);
-  shellState.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, UiText(1), WS_CHILD | WS_VISIBLE, 0,
-                                         0, 0, 0, window, nullptr, shellState.instance, nullptr);
+  shellState.statusBar =
+      CreateWindowExW(0, STATUSCLASSNAMEW, UiText(kTextOpenHint), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                      window, nullptr, shellState.instance, nullptr);
   shellState.mainWindow = window;
   shellState.currentFile[0] = 0;
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -190,11 +192,13 @@ LRESULT OnClose(HWND window) {
   if (shellState.busyWriting)
     return 0;
   if (RunInProgress()) {
-    if (MessageBoxW(window, UiText(17), UiText(3), MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (MessageBoxW(window, UiText(kTextStopRunAndExit), UiText(kTextWarning),
+                    MB_YESNO | MB_ICONWARNING) != IDYES)
       return 0;
     StopRunAndWait();
   } else if (shellState.resultUnsaved &&
-             MessageBoxW(window, UiText(21), UiText(3), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+             MessageBoxW(window, UiText(kTextDiscardUnsaved), UiText(kTextWarning),
+                         MB_YESNO | MB_ICONINFORMATION) != IDYES) {
     return 0;
   }
   DestroyWindow(window);
