@@ -18,6 +18,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX=$ARTIFACTS/wineprefix
 fi
 tarnwick_pid=""
+# The program's control and command ids (IDC_..., CMD_..., IDD_...) as shell variables
+# of the same names, read from its resource header.
+eval "$(sed -nE 's/^#define ((IDC|CMD|IDD|IDM)_[A-Z0-9_]+) ([0-9]+).*/\1=\3/p' \
+  "$(dirname "${BASH_SOURCE[0]}")/../../resources/resource.h")"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -104,7 +108,7 @@ trap stop_tarnwick EXIT
 #                                 then any depth: a file dialog's template controls)
 #   probe status | title          the main window's status bar text / title
 #   probe button ID               toolbar button by command id: enabled / disabled
-#   probe combo WINDOW ID         "selection text" of combo ID (the zoom combo: main 32810)
+#   probe combo WINDOW ID         "selection text" of combo ID (the zoom combo: main $CMD_ZOOM_COMBO)
 #   probe command ID [WINDOW]     posts WM_COMMAND ID (default to the main window)
 #   probe post MSG [W [L]]        posts message MSG (decimal) to the main window
 #   probe close                   posts WM_CLOSE to the main window

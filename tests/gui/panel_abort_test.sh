@@ -15,37 +15,37 @@ open_correction $FOCUS_BUTTON
 
 # The slowest setup, so that the run lasts: "Smoothing" (which enables the noise
 # list) with "High" power, chosen from the drop-down lists with the mouse.
-choose_list_item 1095 1
-wait_until 10 panel_has 1095 sel 1 || fail "Smoothing not selected: $(panel_control 1095)"
-wait_until 10 panel_has 1082 enabled 1 || fail "the noise list stays disabled for Smoothing"
-panel_has 1094 enabled 1 || fail "the noise label stays disabled for Smoothing"
-choose_list_item 1084 2
-wait_until 10 panel_has 1084 sel 2 || fail "High not selected: $(panel_control 1084)"
-panel_has 1 enabled 1 || fail "OK is disabled: $(probe text panel 1096)"
+choose_list_item $IDC_METHOD 1
+wait_until 10 panel_has $IDC_METHOD sel 1 || fail "Smoothing not selected: $(panel_control $IDC_METHOD)"
+wait_until 10 panel_has $IDC_NOISE enabled 1 || fail "the noise list stays disabled for Smoothing"
+panel_has $IDC_NOISE_LABEL enabled 1 || fail "the noise label stays disabled for Smoothing"
+choose_list_item $IDC_POWER 2
+wait_until 10 panel_has $IDC_POWER sel 2 || fail "High not selected: $(panel_control $IDC_POWER)"
+panel_has 1 enabled 1 || fail "OK is disabled: $(probe text panel $IDC_MEMORY_WARNING)"
 
 read -r cx cy < <(image_area_centre)
 grab_patch "$ARTIFACTS/before.png" "$cx" "$cy" 200
 
-read -r abort_x abort_y < <(probe rect panel 1080 | rect_centre)
+read -r abort_x abort_y < <(probe rect panel $IDC_ABORT | rect_centre)
 click_panel_control 1
-wait_until 30 panel_has 1080 visible 1 || fail "Abort did not appear"
+wait_until 30 panel_has $IDC_ABORT visible 1 || fail "Abort did not appear"
 # One look at every control, so that Abort follows quickly even on a fast machine.
 running=$(probe controls panel)
 screenshot panel_abort_running
 xdotool mousemove "$abort_x" "$abort_y" click 1
-snapshot_has "$running" 1079 visible 1 || fail "the progress bar did not appear"
+snapshot_has "$running" $IDC_PROGRESS visible 1 || fail "the progress bar did not appear"
 snapshot_has "$running" 1 enabled 0 || fail "OK stays enabled during the run"
 snapshot_has "$running" 2 enabled 0 || fail "Cancel stays enabled during the run"
-snapshot_has "$running" 1088 enabled 0 || fail "Preview stays enabled during the run"
-snapshot_has "$running" 1095 enabled 0 || fail "the method list stays enabled during the run"
+snapshot_has "$running" $IDC_PREVIEW enabled 0 || fail "Preview stays enabled during the run"
+snapshot_has "$running" $IDC_METHOD enabled 0 || fail "the method list stays enabled during the run"
 
-wait_until 120 panel_has 1080 visible 0 || fail "the run did not stop after Abort"
+wait_until 120 panel_has $IDC_ABORT visible 0 || fail "the run did not stop after Abort"
 panel_open || fail "the panel closed: the run completed before Abort reached it"
-panel_has 1079 visible 0 || fail "the progress bar stays after Abort"
-for id in 1 2 1088 1089 1095 1084 1082; do
+panel_has $IDC_PROGRESS visible 0 || fail "the progress bar stays after Abort"
+for id in 1 2 $IDC_PREVIEW $IDC_IMPORT_PSF $IDC_METHOD $IDC_POWER $IDC_NOISE; do
   panel_has $id enabled 1 || fail "control $id is not enabled again after Abort"
 done
-panel_has 1090 enabled 0 || fail "X is enabled after Abort without an imported PSF"
+panel_has $IDC_DROP_PSF enabled 0 || fail "X is enabled after Abort without an imported PSF"
 grab_patch "$ARTIFACTS/after.png" "$cx" "$cy" 200
 n=$(pixels_differing "$ARTIFACTS/before.png" "$ARTIFACTS/after.png")
 [ "$n" -eq 0 ] || fail "$n pixels of the view differ from the picture before the run"

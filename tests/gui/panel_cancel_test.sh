@@ -29,14 +29,14 @@ patch_changed() {  # name x y side: the patch differs from its "before" picture
 }
 patch_same() { ! patch_changed "$@"; }
 
-click_panel_control 1088
+click_panel_control $IDC_PREVIEW
 wait_until 30 patch_changed left $((cx - 125)) "$cy" 30 || fail "the first preview did not show"
 patch_same right $((cx + 190)) "$cy" 30 || fail "the preview reaches beyond its region"
 
 # A new level recomputes the preview.
-read -r _ st sr _ < <(probe rect panel 1072)
+read -r _ st sr _ < <(probe rect panel $IDC_DETAIL_SLIDER)
 xdotool mousemove $((sr - 20)) $((st + 7)) click 1
-wait_until 10 panel_has 1072 pos 13 || fail "the level did not move to 13"
+wait_until 10 panel_has $IDC_DETAIL_SLIDER pos 13 || fail "the level did not move to 13"
 
 # Drag the region 80 pixels to the right: the preview follows once it is dropped.
 xdotool mousemove "$cx" "$cy"
@@ -52,31 +52,31 @@ wait_until 10 patch_same left $((cx - 125)) "$cy" 30 || fail "the old preview pl
 screenshot panel_cancel_previews
 
 # "Import my own PSF": the level stops shaping the PSF; "X" drops it again.
-click_panel_control 1089
+click_panel_control $IDC_IMPORT_PSF
 answer_open_dialog "$psf"
-wait_until 20 panel_has 1090 enabled 1 || fail "X is not enabled after the import"
-for id in 1072 1076 1073 1089; do
+wait_until 20 panel_has $IDC_DROP_PSF enabled 1 || fail "X is not enabled after the import"
+for id in $IDC_DETAIL_SLIDER $IDC_DETAIL_LABEL $IDC_DETAIL_VALUE $IDC_IMPORT_PSF; do
   panel_has $id enabled 0 || fail "control $id stays enabled with an imported PSF"
 done
-click_panel_control 1090
-wait_until 20 panel_has 1090 enabled 0 || fail "X stays enabled after dropping the PSF"
-for id in 1072 1076 1073 1089; do
+click_panel_control $IDC_DROP_PSF
+wait_until 20 panel_has $IDC_DROP_PSF enabled 0 || fail "X stays enabled after dropping the PSF"
+for id in $IDC_DETAIL_SLIDER $IDC_DETAIL_LABEL $IDC_DETAIL_VALUE $IDC_IMPORT_PSF; do
   panel_has $id enabled 1 || fail "control $id is not enabled again after X"
 done
 
 # A PSF picture without any light is no kernel: a warning, and nothing changes.
-click_panel_control 1089
+click_panel_control $IDC_IMPORT_PSF
 answer_open_dialog "$black"
 dismiss_warning "Cannot generate deconvolution kernel!"
-panel_has 1090 enabled 0 || fail "the refused PSF enabled X"
-panel_has 1072 enabled 1 || fail "the refused PSF disabled the level"
+panel_has $IDC_DROP_PSF enabled 0 || fail "the refused PSF enabled X"
+panel_has $IDC_DETAIL_SLIDER enabled 1 || fail "the refused PSF disabled the level"
 
 click_panel_control 2
 wait_until 30 panel_closed || fail "Cancel did not close the panel"
 grab_patch "$ARTIFACTS/view_after.png" "$cx" "$cy" 460
 n=$(pixels_differing "$ARTIFACTS/view_before.png" "$ARTIFACTS/view_after.png")
 [ "$n" -eq 0 ] || fail "$n pixels of the view differ from the picture before the previews"
-[ "$(probe button 32805)" = enabled ] || fail "the correction buttons stay disabled"
+[ "$(probe button $CMD_OUT_OF_FOCUS)" = enabled ] || fail "the correction buttons stay disabled"
 
 xdotool key --window "$main_window" alt+F4
 wait_tarnwick_exit 30 || fail "program did not end (an unsaved result after Cancel?)"

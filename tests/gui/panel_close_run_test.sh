@@ -13,15 +13,15 @@ convert "$top/samples/camera.png" -resize 6000x4000! -blur 0x2 -quality 90 "$big
 start_main_window
 open_picture "$big"
 open_correction $FOCUS_BUTTON
-choose_list_item 1095 1
-choose_list_item 1084 2
-wait_until 10 panel_has 1084 sel 2 || fail "High was not chosen"
+choose_list_item $IDC_METHOD 1
+choose_list_item $IDC_POWER 2
+wait_until 10 panel_has $IDC_POWER sel 2 || fail "High was not chosen"
 click_panel_control 1
-wait_until 30 panel_has 1080 visible 1 || fail "the run did not start"
+wait_until 30 panel_has $IDC_ABORT visible 1 || fail "the run did not start"
 
 probe close >/dev/null
 answer_question "A correction is running" n
-panel_has 1080 visible 1 || fail "answering No stopped the run"
+panel_has $IDC_ABORT visible 1 || fail "answering No stopped the run"
 
 xdotool key --window "$main_window" alt+F4
 answer_question "A correction is running" y

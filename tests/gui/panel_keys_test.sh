@@ -17,8 +17,8 @@ area="300x300+$((cx - 150))+$((cy - 150))"
 
 # Preview on (the click also gives the check box the focus); Shift+Tab goes back to
 # the slider before it.
-click_panel_control 1088
-wait_until 20 panel_has 1088 check 1 || fail "Preview did not check"
+click_panel_control $IDC_PREVIEW
+wait_until 20 panel_has $IDC_PREVIEW check 1 || fail "Preview did not check"
 wait_screen_settled level12 60 "$area" || fail "the first preview did not settle"
 xdotool key shift+Tab
 
@@ -27,8 +27,8 @@ last=level12
 for step in "Home 1" "End 50" "Page_Up 49" "Page_Down 50"; do
   read -r key level <<<"$step"
   xdotool key "$key"
-  wait_until 10 panel_has 1072 pos "$level" || fail "$key did not move the level to $level: $(panel_control 1072)"
-  [ "$(probe text panel 1073)" = "$level" ] || fail "$key: the level shows $(probe text panel 1073)"
+  wait_until 10 panel_has $IDC_DETAIL_SLIDER pos "$level" || fail "$key did not move the level to $level: $(panel_control $IDC_DETAIL_SLIDER)"
+  [ "$(probe text panel $IDC_DETAIL_VALUE)" = "$level" ] || fail "$key: the level shows $(probe text panel $IDC_DETAIL_VALUE)"
   changed_from_last() {
     screenshot "$key-now"
     [ "$(pixels_differing "$ARTIFACTS/$last.png[$area]" "$ARTIFACTS/$key-now.png[$area]")" -gt 0 ]
@@ -41,8 +41,8 @@ done
 # Tab from the slider: Preview, "Import my own PSF", then the method list (the
 # disabled "X" is skipped); Down there chooses "Smoothing".
 xdotool key Tab Tab Tab Down
-wait_until 10 panel_has 1095 sel 1 || fail "Tab and Down did not reach the method list: $(panel_control 1095)"
-panel_has 1082 enabled 1 || fail "the noise list stays disabled for Smoothing"
+wait_until 10 panel_has $IDC_METHOD sel 1 || fail "Tab and Down did not reach the method list: $(panel_control $IDC_METHOD)"
+panel_has $IDC_NOISE enabled 1 || fail "the noise list stays disabled for Smoothing"
 
 # Escape is Cancel: the panel closes and the picture is unprocessed again.
 xdotool key Escape
@@ -50,10 +50,10 @@ wait_until 30 panel_closed || fail "Escape did not close the panel"
 
 # Enter is OK: the run starts and the panel closes when it is done.
 open_correction $FOCUS_BUTTON
-click_panel_control 1088
-wait_until 20 panel_has 1088 check 1 || fail "Preview did not check"
-click_panel_control 1088
-wait_until 20 panel_has 1088 check 0 || fail "Preview did not uncheck"
+click_panel_control $IDC_PREVIEW
+wait_until 20 panel_has $IDC_PREVIEW check 1 || fail "Preview did not check"
+click_panel_control $IDC_PREVIEW
+wait_until 20 panel_has $IDC_PREVIEW check 0 || fail "Preview did not uncheck"
 xdotool key Return
 wait_until 120 panel_closed || fail "Enter did not run the correction"
 # The run's result is unsaved: closing asks.

@@ -19,9 +19,9 @@ open_picture "$blurred"
 open_correction $MOTION_BUTTON
 
 [ "$(probe text panel)" = "Motion correction" ] || fail "panel title: $(probe text panel)"
-panel_has 1083 visible 1 || fail "no motion instruction"
-panel_has 1072 visible 0 || fail "the level slider shows in motion mode"
-panel_has 1076 visible 0 || fail "the level label shows in motion mode"
+panel_has $IDC_MOTION_HINT visible 1 || fail "no motion instruction"
+panel_has $IDC_DETAIL_SLIDER visible 0 || fail "the level slider shows in motion mode"
+panel_has $IDC_DETAIL_LABEL visible 0 || fail "the level label shows in motion mode"
 screenshot panel_motion_open
 
 # Three points with Ctrl+click (more than 100 ms apart), the middle one off the line.
@@ -42,10 +42,10 @@ points=("$((cx - 8)) $cy" "$cx $((cy + 10))" "$((cx + 8)) $cy")
 ctrl_click ${points[0]}
 click_panel_control 1
 dismiss_warning "Cannot generate deconvolution kernel!"
-for id in 1 2 1088 1089 1095 1084; do
+for id in 1 2 $IDC_PREVIEW $IDC_IMPORT_PSF $IDC_METHOD $IDC_POWER; do
   panel_has $id enabled 1 || fail "control $id is disabled after the refused OK"
 done
-panel_has 1080 visible 0 || fail "Abort shows after the refused OK"
+panel_has $IDC_ABORT visible 0 || fail "Abort shows after the refused OK"
 for p in "${points[@]:1}"; do
   # shellcheck disable=SC2086
   ctrl_click $p

@@ -28,8 +28,8 @@ ctrl_click $((cx - 8)) "$cy"
 ctrl_click $((cx + 8)) "$cy"
 wait_until 10 marker_at $((cx + 8)) "$cy" || fail "no path marker"
 screenshot unprocessed
-click_panel_control 1088
-wait_until 20 panel_has 1088 check 1 || fail "Preview did not check"
+click_panel_control $IDC_PREVIEW
+wait_until 20 panel_has $IDC_PREVIEW check 1 || fail "Preview did not check"
 xdotool mousemove $((cx + 100)) $((cy + 100))
 wait_screen_settled preview 60 "$area" || fail "the preview did not settle"
 n=$(pixels_differing "$ARTIFACTS/unprocessed.png[$area]" "$ARTIFACTS/preview.png[$area]")

@@ -22,7 +22,7 @@ patch_changed() {  # name x y side: the patch differs from its "before" picture
 }
 patch_same() { ! patch_changed "$@"; }
 
-click_panel_control 1088
+click_panel_control $IDC_PREVIEW
 wait_until 30 patch_changed left $((cx - 125)) "$cy" 30 || fail "the first preview did not show"
 patch_same right $((cx + 190)) "$cy" 30 || fail "the preview reaches beyond its region"
 

@@ -16,14 +16,14 @@ open_correction $FOCUS_BUTTON
 # Zoom out (toolbar button) until the picture is at most 60 % large, so that a drag
 # within the image area can carry the 300-pixel region off the picture.
 readonly ZOOM_OUT_BUTTON="581 23"
-zoom_percent() { probe combo main 32810 | awk '{ print int($2) }'; }
+zoom_percent() { probe combo main $CMD_ZOOM_COMBO | awk '{ print int($2) }'; }
 for _ in 1 2 3 4 5 6; do
   [ "$(zoom_percent)" -le 60 ] && break
   # shellcheck disable=SC2086
   click_client $ZOOM_OUT_BUTTON
   sleep 0.5
 done
-[ "$(zoom_percent)" -le 60 ] || fail "could not zoom out: $(probe combo main 32810)"
+[ "$(zoom_percent)" -le 60 ] || fail "could not zoom out: $(probe combo main $CMD_ZOOM_COMBO)"
 read -r l t r b < <(probe rect panel)
 xdotool mousemove $(((l + r) / 2)) $((b - 8))
 sleep 1
@@ -36,7 +36,7 @@ middle_changed() {
 }
 middle_unprocessed() { ! middle_changed; }
 
-click_panel_control 1088
+click_panel_control $IDC_PREVIEW
 wait_until 30 middle_changed || fail "the preview did not show"
 
 # Drag the region (under the middle) 250 pixels to the left: off the picture.

@@ -24,7 +24,7 @@ panel_control() {
   probe controls panel | grep " id=$1 " | head -n 1
 }
 
-panel_open() { probe controls panel | grep -q " id=1088 "; }
+panel_open() { probe controls panel | grep -q " id=$IDC_PREVIEW "; }
 panel_closed() { ! panel_open; }
 
 # True when control ID of the panel has FIELD=VALUE (visible, enabled, check, pos, sel).

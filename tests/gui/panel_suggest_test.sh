@@ -34,34 +34,34 @@ start_main_window
 open_picture "$blurred"
 open_correction $FOCUS_BUTTON
 
-[ "$(probe text panel 1097)" = "Suggest" ] || fail "the button says '$(probe text panel 1097)'"
-panel_has 1097 visible 1 || fail "no Suggest button"
-panel_has 1097 enabled 1 || fail "Suggest is disabled"
-panel_has 1072 pos 12 || fail "the level does not start at 12"
+[ "$(probe text panel $IDC_SUGGEST)" = "Suggest" ] || fail "the button says '$(probe text panel $IDC_SUGGEST)'"
+panel_has $IDC_SUGGEST visible 1 || fail "no Suggest button"
+panel_has $IDC_SUGGEST enabled 1 || fail "Suggest is disabled"
+panel_has $IDC_DETAIL_SLIDER pos 12 || fail "the level does not start at 12"
 
 # Preview at the starting settings.
 read -r cx cy < <(image_area_centre)
-click_panel_control 1088
-wait_until 20 panel_has 1088 check 1 || fail "Preview did not check"
+click_panel_control $IDC_PREVIEW
+wait_until 20 panel_has $IDC_PREVIEW check 1 || fail "Preview did not check"
 wait_screen_settled preview_default 30 || fail "the preview did not settle"
 grab_patch "$ARTIFACTS/middle_default.png" "$cx" "$cy"
 
-click_panel_control 1097
+click_panel_control $IDC_SUGGEST
 # The level may differ by one or two from the command line's: the preview region
 # follows the view's middle, which can lie a pixel or two beside the picture's.
 suggested() {
   local pos
-  pos=$(panel_control 1072 | sed -n 's/.* pos=\([0-9]*\) .*/\1/p')
+  pos=$(panel_control $IDC_DETAIL_SLIDER | sed -n 's/.* pos=\([0-9]*\) .*/\1/p')
   [ -n "$pos" ] && [ "$pos" -ne 12 ] && [ $((pos - level)) -le 2 ] && [ $((level - pos)) -le 2 ]
 }
-wait_until 30 suggested || fail "the level is not near $level: $(panel_control 1072)"
-pos=$(panel_control 1072 | sed -n 's/.* pos=\([0-9]*\) .*/\1/p')
-[ "$(probe text panel 1073)" = "$pos" ] || fail "the level shows $(probe text panel 1073), not $pos"
-panel_has 1095 sel "$method" || fail "method: $(panel_control 1095), expected $method"
-panel_has 1084 sel "$power" || fail "power: $(panel_control 1084), expected $power"
-panel_has 1082 sel "$noise" || fail "noise: $(panel_control 1082), expected $noise"
-panel_has 1082 enabled $((method == 1 ? 1 : 0)) || fail "the noise list's state does not follow the method"
-panel_has 1088 check 1 || fail "Suggest turned Preview off"
+wait_until 30 suggested || fail "the level is not near $level: $(panel_control $IDC_DETAIL_SLIDER)"
+pos=$(panel_control $IDC_DETAIL_SLIDER | sed -n 's/.* pos=\([0-9]*\) .*/\1/p')
+[ "$(probe text panel $IDC_DETAIL_VALUE)" = "$pos" ] || fail "the level shows $(probe text panel $IDC_DETAIL_VALUE), not $pos"
+panel_has $IDC_METHOD sel "$method" || fail "method: $(panel_control $IDC_METHOD), expected $method"
+panel_has $IDC_POWER sel "$power" || fail "power: $(panel_control $IDC_POWER), expected $power"
+panel_has $IDC_NOISE sel "$noise" || fail "noise: $(panel_control $IDC_NOISE), expected $noise"
+panel_has $IDC_NOISE enabled $((method == 1 ? 1 : 0)) || fail "the noise list's state does not follow the method"
+panel_has $IDC_PREVIEW check 1 || fail "Suggest turned Preview off"
 
 # The preview was recomputed with the suggested settings.
 wait_screen_settled preview_suggested 30 || fail "the preview did not settle"

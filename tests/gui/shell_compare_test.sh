@@ -22,12 +22,12 @@ differing_pixels() {
 
 win=$(start_tarnwick_fresh) || fail "no main window"
 open_picture "$win" "$work/blurred.png"
-wait_probe "enabled" 60 button 32805 || fail "picture not opened"
-probe command 32805 >/dev/null  # Out of Focus Correction
+wait_probe "enabled" 60 button $CMD_OUT_OF_FOCUS || fail "picture not opened"
+probe command $CMD_OUT_OF_FOCUS >/dev/null  # Out of Focus Correction
 wait_probe "Out of Focus Correction" 30 text panel || fail "no deblur panel"
 geometry=$(view_geometry)
 screenshot plain
-read -r left top right bottom <<<"$(probe rect panel 1088)"
+read -r left top right bottom <<<"$(probe rect panel $IDC_PREVIEW)"
 xdotool mousemove $((left + 6)) $(((top + bottom) / 2)) click 1
 # Wait until the preview has changed the view and the view has settled.
 end=$((SECONDS + 90))
@@ -58,6 +58,6 @@ xdotool mouseup 3
 wait_view result-again same result || fail "releasing the right button did not show the result"
 
 probe command 2 panel >/dev/null  # Cancel
-wait_probe "enabled" 30 button 32771 || fail "panel did not close"
+wait_probe "enabled" 30 button $CMD_OPEN || fail "panel did not close"
 close_tarnwick 30 || fail "program did not end"
 echo "before and after ok"

@@ -21,20 +21,20 @@ loc_value() {
 win=$(start_tarnwick_fresh) || fail "no main window"
 wait_probe "Press Ctrl+O to open an image" 30 status || fail "English status text"
 
-probe command 32813 >/dev/null  # CMD_OPTIONS
+probe command $CMD_OPTIONS >/dev/null
 options=$(wait_window '^Options$' 30) || fail "no Options dialog"
-probe controls title:Options | grep -q 'id=1081 class=ComboBox enabled=1 visible=1 sel=0' ||
+probe controls title:Options | grep -q "id=$IDC_LANGUAGE_LIST class=ComboBox enabled=1 visible=1 sel=0" ||
   fail "language list does not select the current language"
-probe controls title:Options | grep -q 'id=1083 .* text=Select Language:' || fail "label text"
+probe controls title:Options | grep -q "id=$IDC_LANGUAGE_LABEL .* text=Select Language:" || fail "label text"
 screenshot options
 xdotool windowfocus --sync "$options" 2>/dev/null || true
-read -r left top right bottom <<<"$(probe rect title:Options 1081)"
+read -r left top right bottom <<<"$(probe rect title:Options $IDC_LANGUAGE_LIST)"
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
 # Return closes the list only while it is down; before, it would press OK.
 wait_popup ComboLBox 20 || fail "the language list did not drop down"
 xdotool key Down Return
 wait_popup_gone ComboLBox 20 || fail "the language list stayed down"
-wait_probe "1 Deutsch" 10 combo title:Options 1081 || fail "Deutsch not selected"
+wait_probe "1 Deutsch" 10 combo title:Options $IDC_LANGUAGE_LIST || fail "Deutsch not selected"
 xdotool key --window "$options" Return
 notice=$(wait_window '^Hinweis$' 30) || fail "no notice in German"
 [ "$(probe text title:Hinweis 65535)" = "Die neue Sprache gilt nach einem Neustart des Programms" ] ||

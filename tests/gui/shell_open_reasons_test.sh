@@ -40,15 +40,15 @@ open_picture "$work/photo.jpeg"
 
 # A PSF file that is no picture: the reason, and the panel as it was.
 open_correction $FOCUS_BUTTON
-click_panel_control 1089
+click_panel_control $IDC_IMPORT_PSF
 answer_open_dialog "$work/notes.png"
 box=$(wait_window '^Error$' 30) || fail "no message for the unreadable PSF file"
 probe controls title:Error | grep -qF "Image format not supported!" || fail "the PSF message gives no reason"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key --window "$box" Return
 wait_window_gone '^Error$' 30 || fail "the message stayed open"
-panel_has 1089 enabled 1 || fail "the refused PSF disabled the import"
-panel_has 1090 enabled 0 || fail "the refused PSF enabled X"
+panel_has $IDC_IMPORT_PSF enabled 1 || fail "the refused PSF disabled the import"
+panel_has $IDC_DROP_PSF enabled 0 || fail "the refused PSF enabled X"
 
 # The smallest window keeps the zoom box, the Menu button and the panel.
 probe size 300 200

@@ -20,15 +20,15 @@ open_picture "$win" "$work/big.png"
 wait_probe "Tarnwick - $(windows_path "$work/big.png")" 60 title || fail "title after opening"
 wait_probe "Click and drag to move image, Double click to zoom to best fit, Use mouse wheel to zoom" \
   10 status || fail "status text with a picture"
-[ "$(probe button 32773)" = enabled ] || fail "Save As disabled with a picture"
-[ "$(probe button 32806)" = enabled ] || fail "Motion Correction disabled with a picture"
+[ "$(probe button $CMD_SAVE_AS)" = enabled ] || fail "Save As disabled with a picture"
+[ "$(probe button $CMD_MOTION)" = enabled ] || fail "Motion Correction disabled with a picture"
 # The fit area runs from x 0 to the docker, from 2 pixels below the toolbar to 20 above
 # the client's bottom; the picture is 4000 x 3000.
 read -r _ cw ch _ tb _ dl <<<"$(probe layout)"
 expected=$(awk -v w="$dl" -v h=$((ch - 20 - tb - 2)) \
   'BEGIN { z = (w / 2) / 2000; y = (h / 2) / 1500; if (y < z) z = y; printf "%.1f %%", z * 100 }')
 echo "client ${cw}x${ch}, toolbar bottom $tb, docker left $dl: expected zoom $expected"
-wait_probe "3 $expected" 10 combo main 32810 || fail "zoom shown after opening"
+wait_probe "3 $expected" 10 combo main $CMD_ZOOM_COMBO || fail "zoom shown after opening"
 screenshot picture-open
 
 # --- Save As PNG: the dialog starts in the opened file's folder; the proposal's type
@@ -46,7 +46,7 @@ wait_probe "Tarnwick - $(windows_path "$work/ästhetik café.jpg")" 60 title ||
   fail "non-ASCII file did not open"
 wait_probe "3 $(awk -v w="$dl" -v h=$((ch - 20 - tb - 2)) \
   'BEGIN { z = (w / 2) / 300; y = (h / 2) / 200; if (y < z) z = y; printf "%.1f %%", z * 100 }')" \
-  10 combo main 32810 || fail "zoom of the small picture"
+  10 combo main $CMD_ZOOM_COMBO || fail "zoom of the small picture"
 screenshot photo-open
 # Save As reads the quality from the settings file each time; one click in the slider's
 # channel left of the thumb lowers it by one.
@@ -54,10 +54,10 @@ sed -i 's/^jpeg=.*//' "$(settings_file)"
 printf 'jpeg=60\r\n' >>"$(settings_file)"
 xdotool key --window "$win" ctrl+s
 dialog=$(wait_window '^High$' 60) || fail "no save dialog"
-wait_probe "60" 20 text title:High 1086 || fail "slider's number does not show the stored quality"
-read -r left top right bottom <<<"$(probe rect title:High 1072)"
+wait_probe "60" 20 text title:High $IDC_QUALITY_VALUE || fail "slider's number does not show the stored quality"
+read -r left top right bottom <<<"$(probe rect title:High $IDC_QUALITY_SLIDER)"
 xdotool mousemove $((left + (right - left) / 4)) $(((top + bottom) / 2)) click 1
-wait_probe "59" 10 text title:High 1086 || fail "a click in the channel did not step by one"
+wait_probe "59" 10 text title:High $IDC_QUALITY_VALUE || fail "a click in the channel did not step by one"
 answer_file_dialog High "$work/résultat"
 wait_probe "Tarnwick - $(windows_path "$work/résultat.jpg")" 60 title || fail "title after JPEG save"
 [ "$(identify -format '%m %w %h %Q' "$work/résultat.jpg")" = "JPEG 600 400 59" ] ||

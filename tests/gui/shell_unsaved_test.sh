@@ -14,8 +14,8 @@ convert "$top/samples/camera.png" -blur 0x2 "$blurred"
 start_main_window
 open_picture "$blurred"
 open_correction $FOCUS_BUTTON
-choose_list_item 1095 1
-wait_until 10 panel_has 1095 sel 1 || fail "Smoothing was not chosen"
+choose_list_item $IDC_METHOD 1
+wait_until 10 panel_has $IDC_METHOD sel 1 || fail "Smoothing was not chosen"
 click_panel_control 1
 wait_until 120 panel_closed || fail "the panel did not close after OK"
 

@@ -9,7 +9,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cp "$(dirname "$0")/../../samples/camera.png" "$work/camera.png"
 
-zoom_text() { probe combo main 32810 | cut -d' ' -f2-; }
+zoom_text() { probe combo main $CMD_ZOOM_COMBO | cut -d' ' -f2-; }
 # The zoom shown, times a factor, as the combo would show it.
 scaled() { awk -v z="${1% %}" -v f="$2" 'BEGIN { printf "%.1f %%", z * f }'; }
 
@@ -60,10 +60,10 @@ fit=$(zoom_text)
 # Zoom keys (the accelerators "+" and "-") and the 100 % button.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" plus
-wait_probe "3 $(scaled "$fit" 1.2)" 10 combo main 32810 || fail "zoom in key"
+wait_probe "3 $(scaled "$fit" 1.2)" 10 combo main $CMD_ZOOM_COMBO || fail "zoom in key"
 xdotool key --window "$win" minus
 wait_zoom "$fit" || fail "zoom out key"
-probe command 32809 >/dev/null
+probe command $CMD_ZOOM_100 >/dev/null
 wait_zoom "100.0 %" || fail "zoom 100 %"
 
 # The typed zoom percentage, applied when the edit field asks for the drop-down state.
@@ -78,7 +78,7 @@ xdotool key ctrl+a
 xdotool type "abc"
 xdotool key Return
 wait_zoom "150.5 %" || fail "invalid typed zoom was not restored"
-probe command 32809 >/dev/null
+probe command $CMD_ZOOM_100 >/dev/null
 wait_zoom "100.0 %" || fail "zoom 100 % again"
 
 # Panning: the arrow key moves the picture 50 pixels, a drag by the drag distance.
@@ -102,15 +102,15 @@ xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 80 1
 wait_zoom "$fit" || fail "double click did not fit the picture"
 
 # Close: the picture goes, and so does its name in the title.
-probe command 32790 >/dev/null
+probe command $CMD_CLOSE >/dev/null
 wait_probe "Press Ctrl+O to open an image" 10 status || fail "status after Close"
-[ "$(probe button 32773)" = disabled ] || fail "Save As enabled after Close"
+[ "$(probe button $CMD_SAVE_AS)" = disabled ] || fail "Save As enabled after Close"
 probe controls main | grep -q 'id=32810 class=ComboBox enabled=0' || fail "zoom combo after Close"
 [ "$(probe title)" = "Tarnwick" ] || fail "title after Close: $(probe title)"
 
 # An unsaved result (as after a completed run) makes closing ask; No keeps the window.
 open_picture "$win" "$work/camera.png"
-wait_probe "enabled" 60 button 32773 || fail "picture not opened again"
+wait_probe "enabled" 60 button $CMD_SAVE_AS || fail "picture not opened again"
 probe post 4266 >/dev/null  # MSG_DEBLUR_DONE: the result is unsaved
 probe close >/dev/null
 question=$(wait_window '^Warning$' 30) || fail "no question before closing with an unsaved result"

@@ -7,9 +7,9 @@
 start_tarnwick_fresh >/dev/null || fail "no main window"
 wait_probe "Tarnwick" 30 title || fail "title"
 wait_probe "Press Ctrl+O to open an image" 30 status || fail "status text without a picture"
-[ "$(probe button 32773)" = disabled ] || fail "Save As enabled without a picture"
-[ "$(probe button 32805)" = disabled ] || fail "Out of Focus Correction enabled without a picture"
-[ "$(probe button 32771)" = enabled ] || fail "Open disabled"
+[ "$(probe button $CMD_SAVE_AS)" = disabled ] || fail "Save As enabled without a picture"
+[ "$(probe button $CMD_OUT_OF_FOCUS)" = disabled ] || fail "Out of Focus Correction enabled without a picture"
+[ "$(probe button $CMD_OPEN)" = enabled ] || fail "Open disabled"
 probe controls main | grep -q 'id=32810 class=ComboBox enabled=0' || fail "zoom combo enabled"
 [ "$(settings_value 'Crashed Last Time')" = 1 ] || fail "crash mark not 1 while running"
 screenshot startup
