@@ -101,14 +101,6 @@ std::string WisdomPath() {
 #endif
 }
 
-struct Pic {
-  SBxPicBuf p;
-  Pic() { CBxPicBufAPI::Init(p); }
-  ~Pic() { CBxPicBufAPI::DoneHeap(p); }
-  Pic(const Pic&) = delete;
-  Pic& operator=(const Pic&) = delete;
-};
-
 int BuildPsf(const CliOptions& o) {
   uint8_t built = kDeblurRefused;
   switch (o.mode) {
@@ -135,15 +127,15 @@ int BuildPsf(const CliOptions& o) {
       }
       break;
     case CliOptions::Mode::kOwnPsf: {
-      Pic picture, mask;
-      const ImageReadResult read = ReadImageFile(o.psfFile, picture.p, mask.p);
+      ScopedPic picture, mask;
+      const ImageReadResult read = ReadImageFile(o.psfFile, picture.pic, mask.pic);
       if (read != ImageReadResult::kOk)
         return Fail(kExitPsf,
                     "cannot read the PSF picture " + o.psfFile + ": " + ImageReadResultText(read));
       // As "Import my own PSF": the picture is used as 8-bit grey.
-      if (!CBxPicBufAPI::ConvertBpcComp(picture.p, 8, 1))
+      if (!CBxPicBufAPI::ConvertBpcComp(picture.pic, 8, 1))
         return Fail(kExitOther, "out of memory while reading the PSF picture");
-      built = PsfFromPicture(deblurParams.psf, picture.p);
+      built = PsfFromPicture(deblurParams.psf, picture.pic);
       if (built != kDeblurDone)
         return Fail(kExitPsf, "the PSF picture " + o.psfFile + " is entirely black");
       break;
@@ -216,22 +208,22 @@ int Run(CliOptions o) {
   if (WriteProtected(o.output))
     return Fail(kExitOutput, o.output + " is write-protected; it was left as it is");
 
-  Pic source, mask;
-  const ImageReadResult read = ReadImageFile(o.input, source.p, mask.p);
+  ScopedPic source, mask;
+  const ImageReadResult read = ReadImageFile(o.input, source.pic, mask.pic);
   if (read != ImageReadResult::kOk)
     return Fail(kExitInput, "cannot read " + o.input + ": " + ImageReadResultText(read));
-  if (source.p.width < kMinSide || source.p.height < kMinSide)
-    return Fail(kExitInput, o.input + " is " + std::to_string(source.p.width) + " x " +
-                                std::to_string(source.p.height) +
+  if (source.pic.width < kMinSide || source.pic.height < kMinSide)
+    return Fail(kExitInput, o.input + " is " + std::to_string(source.pic.width) + " x " +
+                                std::to_string(source.pic.height) +
                                 " pixels; at least 50 x 50 are needed");
-  if (!FormatAcceptsPicture(format, source.p.comp, source.p.bpc))
+  if (!FormatAcceptsPicture(format, source.pic.comp, source.pic.bpc))
     return Fail(kExitUsage, o.input + " has 16-bit samples, which " + o.output +
                                 " cannot hold: write a .tif, .tiff or .png file");
   if (o.hasRegion) {
-    if (int64_t(o.regionX) + o.regionW > source.p.width ||
-        int64_t(o.regionY) + o.regionH > source.p.height)
-      return Fail(kExitUsage, "--region reaches beyond the " + std::to_string(source.p.width) +
-                                  " x " + std::to_string(source.p.height) + " picture");
+    if (int64_t(o.regionX) + o.regionW > source.pic.width ||
+        int64_t(o.regionY) + o.regionH > source.pic.height)
+      return Fail(kExitUsage, "--region reaches beyond the " + std::to_string(source.pic.width) +
+                                  " x " + std::to_string(source.pic.height) + " picture");
     if (o.regionW < kMinSide || o.regionH < kMinSide)
       return Fail(kExitUsage, "--region must be at least 50 x 50 pixels");
   }
@@ -240,11 +232,11 @@ int Run(CliOptions o) {
   deblurParams.ownPsf = false;
   const bool choose = o.autoAll || o.autoLevel;
   const bool focus = o.mode == CliOptions::Mode::kFocus;
-  if (choose && focus && !ChooseSettings(o, source.p, nullptr))
+  if (choose && focus && !ChooseSettings(o, source.pic, nullptr))
     return Fail(kExitOther, "out of memory while choosing the settings");
   if (const int psf = BuildPsf(o); psf != kExitWritten)
     return psf;
-  if (choose && !focus && !ChooseSettings(o, source.p, &deblurParams.psf))
+  if (choose && !focus && !ChooseSettings(o, source.pic, &deblurParams.psf))
     return Fail(kExitOther, "out of memory while choosing the settings");
   deblurParams.method = o.method;
   deblurParams.powerIndex = o.powerIndex;
@@ -252,12 +244,14 @@ int Run(CliOptions o) {
   deblurParams.ownPsf = o.mode == CliOptions::Mode::kOwnPsf;
 
   // The run's peak: the engine's own arrays, the result, and for a region its two crops.
-  uint64_t runBytes = uint64_t(source.p.byteSize);
+  uint64_t runBytes = uint64_t(source.pic.byteSize);
   if (o.hasRegion) {
-    runBytes += DeblurRunBytes(o.regionW, o.regionH, source.p.comp, source.p.bpc) +
-                2 * uint64_t(o.regionW) * uint64_t(o.regionH) * source.p.comp * (source.p.bpc / 8);
+    runBytes +=
+        DeblurRunBytes(o.regionW, o.regionH, source.pic.comp, source.pic.bpc) +
+        2 * uint64_t(o.regionW) * uint64_t(o.regionH) * source.pic.comp * (source.pic.bpc / 8);
   } else {
-    runBytes += DeblurRunBytes(source.p.width, source.p.height, source.p.comp, source.p.bpc);
+    runBytes +=
+        DeblurRunBytes(source.pic.width, source.pic.height, source.pic.comp, source.pic.bpc);
   }
   const uint64_t available = AvailableMemoryBytes();
   if (runBytes > available)
@@ -272,8 +266,8 @@ int Run(CliOptions o) {
   if (!o.quiet && isatty(STDERR_FILENO))
     deblurParams.progress = &bar;
 
-  Pic result;
-  const uint8_t code = Deblur(o, source.p, result.p);
+  ScopedPic result;
+  const uint8_t code = Deblur(o, source.pic, result.pic);
   bar.Finish();
   if (!wisdom.empty())
     SaveEngineWisdom(wisdom.c_str());
@@ -292,7 +286,7 @@ int Run(CliOptions o) {
     if (Interrupted())
       return Fail(kExitInterrupted, "interrupted; nothing was written");
     const SaveOutcome saved =
-        SavePicture(result.p, mask.p, o.output, o.input, format, o.quality, Interrupted);
+        SavePicture(result.pic, mask.pic, o.output, o.input, format, o.quality, Interrupted);
     if (saved == SaveOutcome::kSavedWithoutMetadata)
       std::fprintf(stderr, "tarnwick-cli: warning: %s was written without the metadata of %s\n",
                    o.output.c_str(), o.input.c_str());

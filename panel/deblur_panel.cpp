@@ -199,16 +199,12 @@ void OnListChange(bool refresh) {
 // --- imported PSF ---
 
 void OnImportPsf() {
-  SBxPicBuf picture, mask;
-  CBxPicBufAPI::Init(picture);
-  CBxPicBufAPI::Init(mask);
+  ScopedPic picture, mask;
   WCHAR path[1024] = {0};
-  if (ImportPsfFile(picture, mask, path) != 0)
+  if (ImportPsfFile(picture.pic, mask.pic, path) != 0)
     return;
-  bool made = CBxPicBufAPI::ConvertBpcComp(picture, 8, 1) &&
-              PsfFromPicture(deblurParams.psf, picture) == kDeblurDone;
-  CBxPicBufAPI::DoneHeap(picture);
-  CBxPicBufAPI::DoneHeap(mask);
+  const bool made = CBxPicBufAPI::ConvertBpcComp(picture.pic, 8, 1) &&
+                    PsfFromPicture(deblurParams.psf, picture.pic) == kDeblurDone;
   if (!made) {
     // An all-black or unreadable picture is no kernel: keep the current one.
     ShowKernelFailure();

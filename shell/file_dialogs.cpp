@@ -51,10 +51,8 @@ bool AskForImageFile(HWND owner, WCHAR path[1024]) {
   return GetOpenFileNameW(&dialog) != FALSE;
 }
 
-// Reads the file into fresh pictures; the caller owns them on success.
+// Reads the file into `picture` and `mask`, empty records (passed through Init).
 ImageReadResult ReadPicture(const WCHAR* path, SBxPicBuf& picture, SBxPicBuf& mask) {
-  CBxPicBufAPI::Init(picture);
-  CBxPicBufAPI::Init(mask);
   std::string nativePath;
   if (!ToNativePath(path, &nativePath))
     return ImageReadResult::kCannotOpen;
@@ -287,19 +285,18 @@ bool OpenImageFile(WCHAR path[1024]) {
   if (!path[0] && !AskForImageFile(shellState.mainWindow, path))
     return true;
   OpenTimingStart();
-  SBxPicBuf picture, mask;
-  const ImageReadResult result = ReadPicture(path, picture, mask);
+  ScopedPic picture, mask;
+  const ImageReadResult result = ReadPicture(path, picture.pic, mask.pic);
   OpenTimingRead();
-  const bool usable = result == ImageReadResult::kOk && (picture.comp == 1 || picture.comp == 3) &&
-                      (picture.bpc == 8 || picture.bpc == 16);
+  const bool usable = result == ImageReadResult::kOk &&
+                      (picture.pic.comp == 1 || picture.pic.comp == 3) &&
+                      (picture.pic.bpc == 8 || picture.pic.bpc == 16);
   if (!usable) {
-    CBxPicBufAPI::DoneHeap(picture);
-    CBxPicBufAPI::DoneHeap(mask);
     ShowReadFailure(shellState.mainWindow, result);
     return true;
   }
-  MovePicture(shellState.openedPicture, picture);
-  MovePicture(shellState.alphaPlane, mask);
+  MovePicture(shellState.openedPicture, picture.pic);
+  MovePicture(shellState.alphaPlane, mask.pic);
   lstrcpynW(currentImagePath, path, 1024);
   return false;
 }
@@ -307,14 +304,14 @@ bool OpenImageFile(WCHAR path[1024]) {
 int ImportPsfFile(SBxPicBuf& picture, SBxPicBuf& mask, WCHAR path[1024]) {
   if (!path[0] && !AskForImageFile(GetActiveWindow(), path))
     return 1;
-  SBxPicBuf readPicture, readMask;
-  const ImageReadResult result = ReadPicture(path, readPicture, readMask);
+  ScopedPic readPicture, readMask;
+  const ImageReadResult result = ReadPicture(path, readPicture.pic, readMask.pic);
   if (result != ImageReadResult::kOk) {
     ShowReadFailure(GetActiveWindow(), result);
     return 1;
   }
-  MovePicture(picture, readPicture);
-  MovePicture(mask, readMask);
+  MovePicture(picture, readPicture.pic);
+  MovePicture(mask, readMask.pic);
   return 0;
 }
 

@@ -51,14 +51,12 @@ void ApplyTransparency(SBxPicBuf& surface,
     RefreshCache(alphaCache, alpha, 1);
   if (!HasStorage(alphaCache))
     return;
-  SBxPicBuf coverage;
-  CBxPicBufAPI::Init(coverage);
-  if (!CBxPicBufAPI::ReinitHeap(coverage, surface.width, surface.height, 1, 8))
+  ScopedPic coverage;
+  if (!CBxPicBufAPI::ReinitHeap(coverage.pic, surface.width, surface.height, 1, 8))
     return;
-  CBxPicBufAPI::SetConst(coverage, 255);
-  TransformByMode(coverage, alphaCache, map, mode);
-  BlendCheckerboard(surface, coverage);
-  CBxPicBufAPI::DoneHeap(coverage);
+  CBxPicBufAPI::SetConst(coverage.pic, 255);
+  TransformByMode(coverage.pic, alphaCache, map, mode);
+  BlendCheckerboard(surface, coverage.pic);
 }
 
 }  // namespace
