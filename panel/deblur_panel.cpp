@@ -13,6 +13,7 @@
 #include "shell/messages.h"
 #include "shell/shell_state.h"
 #include "shell/ui_text.h"
+#include "skin/draw.h"
 #include "skin/skin.h"
 
 PanelState panelState;
@@ -300,20 +301,15 @@ void OnPaint(HWND window) {
   HDC dc = BeginPaint(window, &paint);
   RECT client;
   GetClientRect(window, &client);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-  if (memory && bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    FillRect(memory, &client, SkinBrushOrSystem(COLOR_BTNFACE));
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-  } else {
-    FillRect(dc, &client, SkinBrushOrSystem(COLOR_BTNFACE));
+  {
+    OffscreenDraw offscreen(dc, client.right, client.bottom);
+    if (offscreen.ok()) {
+      FillRect(offscreen.dc(), &client, SkinBrushOrSystem(COLOR_BTNFACE));
+      offscreen.Copy(dc, 0, 0, client.right, client.bottom, 0, 0);
+    } else {
+      FillRect(dc, &client, SkinBrushOrSystem(COLOR_BTNFACE));
+    }
   }
-  if (bitmap)
-    DeleteObject(bitmap);
-  if (memory)
-    DeleteDC(memory);
   EndPaint(window, &paint);
 }
 

@@ -13,7 +13,7 @@ declare -A allowed=(
   [engine]='^(picture|engine)/'
   [cli]='^(picture|engine|cli)/'
   [shell]='^(picture|engine|shell)/|^skin/skin\.h$|^resources/resource\.h$|^panel/panel\.h$'
-  [panel]='^(picture|engine|panel)/|^skin/skin\.h$|^resources/resource\.h$|^shell/(image_view|messages|shell_state|ui_text|file_dialogs)\.h$'
+  [panel]='^(picture|engine|panel)/|^skin/(skin|draw)\.h$|^resources/resource\.h$|^shell/(image_view|messages|shell_state|ui_text|file_dialogs)\.h$'
   [skin]='^skin/|^shell/resource_images\.h$'
 )
 
