@@ -1,5 +1,5 @@
-// The deblur panel (dialog 152): its controls and texts, opening and closing, the
-// level of detail, the three lists, the PSF import, and its drawing.
+// Implements panel/deblur_panel.h, the deblur panel (dialog 152): its controls and texts, opening
+// and closing, the level of detail, the three lists, the PSF import, and its drawing.
 #include "panel/deblur_panel.h"
 
 #include <commctrl.h>

@@ -1,5 +1,6 @@
-// The docking side panel: a strip along the right edge of the main window that stacks
-// pane windows from the top down, and the opening of the deblur panel inside it.
+// Implements the docker and OpenDeblurPanel of panel/panel.h: the docking side panel, a strip along
+// the right edge of the main window that stacks pane windows from the top down, and the opening of
+// the deblur panel inside it.
 #include "engine/deblur_params.h"
 #include "panel/deblur_panel.h"
 #include "resources/resource.h"

@@ -1,4 +1,4 @@
-// Job control of the deblur panel: the memory check, the preview region and its
+// Implements the job control of panel/deblur_panel.h: the memory check, the preview region and its
 // recomputation on the interface thread, and the run on the worker thread with its
 // progress bar, Abort, completion and Cancel.
 #include "panel/deblur_panel.h"

@@ -1,6 +1,6 @@
-// Motion path editing: the dispatch of the mouse events that MainWindow forwards as
-// cursor notifications, Ctrl+click insertion, the hit test, point drags, the point
-// menu with "Duplicate" and "Delete", and the shared cursor.
+// Implements the motion path editing of panel/deblur_panel.h: the dispatch of the mouse events that
+// MainWindow forwards as cursor notifications, Ctrl+click insertion, the hit test, point drags, the
+// point menu with "Duplicate" and "Delete", and the shared cursor.
 #include "engine/deblur_params.h"
 #include "panel/deblur_panel.h"
 #include "panel/path_rules.h"

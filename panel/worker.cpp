@@ -1,5 +1,6 @@
-// The deblur worker thread: runs the engine on the whole picture, drives the panel's
-// progress bar from the engine's progress calls, and reports the outcome to the panel.
+// Implements the deblur worker of panel/panel.h: a thread that runs the engine on the whole
+// picture, drives the panel's progress bar from the engine's progress calls, and reports the
+// outcome to the panel.
 #include "panel/panel.h"
 
 #include <commctrl.h>

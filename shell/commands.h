@@ -6,7 +6,7 @@
 
 #include <shellapi.h>
 
-// Builds the toolbar with its buttons, images and the zoom combo (creation step 9).
+// Builds the toolbar with its buttons, images and the zoom combo, while MainWindow is created.
 void CreateToolbar(HWND mainWindow);
 // Grows or shrinks the spacer button so that the zoom group ends at the right edge.
 void StretchToolbarSpacer(int clientWidth);

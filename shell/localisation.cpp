@@ -1,5 +1,5 @@
-// Interface texts from Tarnwick_loc.ini in the chosen language, and the Options
-// dialog that chooses the language for the next start.
+// Implements shell/ui_text.h: interface texts from Tarnwick_loc.ini in the chosen language, and the
+// Options dialog that chooses the language for the next start.
 #include <windows.h>
 
 #include "resources/resource.h"
