@@ -202,7 +202,7 @@ void OnListChange(bool refresh) {
 void OnImportPsf() {
   ScopedPic picture, mask;
   WCHAR path[1024] = {0};
-  if (ImportPsfFile(picture.pic, mask.pic, path) != 0)
+  if (!ImportPsfFile(picture.pic, mask.pic, path))
     return;
   const bool made = CBxPicBufAPI::ConvertBpcComp(picture.pic, 8, 1) &&
                     PsfFromPicture(deblurParams.psf, picture.pic) == kDeblurDone;

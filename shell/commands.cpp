@@ -150,7 +150,7 @@ void CommandOpen() {
   if (PanelOpen() || !ConfirmDiscard())
     return;
   WCHAR path[1024] = L"";
-  if (!OpenImageFile(path))
+  if (OpenImageFile(path))
     ShowNewPicture(path);
 }
 
@@ -158,7 +158,7 @@ void CommandSaveAs() {
   if (PanelOpen())
     return;
   WCHAR path[1024] = L"";
-  if (SaveResultAs(path) == 0) {
+  if (SaveResultAs(path)) {
     SetTitleToFile(path);
     shellState.resultUnsaved = 0;
   }
@@ -407,7 +407,7 @@ LRESULT OnDropFiles(HDROP drop) {
   WCHAR path[1024] = L"";
   DragQueryFileW(drop, 0, path, 1024);
   DragFinish(drop);
-  if (path[0] && !OpenImageFile(path))
+  if (path[0] && OpenImageFile(path))
     ShowNewPicture(path);
   return 0;
 }

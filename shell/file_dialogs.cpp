@@ -283,7 +283,7 @@ void ShowReadFailure(HWND owner, ImageReadResult result) {
 
 bool OpenImageFile(WCHAR path[1024]) {
   if (!path[0] && !AskForImageFile(shellState.mainWindow, path))
-    return true;
+    return false;
   OpenTimingStart();
   ScopedPic picture, mask;
   const ImageReadResult result = ReadPicture(path, picture.pic, mask.pic);
@@ -293,32 +293,32 @@ bool OpenImageFile(WCHAR path[1024]) {
                       (picture.pic.bpc == 8 || picture.pic.bpc == 16);
   if (!usable) {
     ShowReadFailure(shellState.mainWindow, result);
-    return true;
+    return false;
   }
   MovePicture(shellState.openedPicture, picture.pic);
   MovePicture(shellState.alphaPlane, mask.pic);
   lstrcpynW(currentImagePath, path, 1024);
-  return false;
+  return true;
 }
 
-int ImportPsfFile(SBxPicBuf& picture, SBxPicBuf& mask, WCHAR path[1024]) {
+bool ImportPsfFile(SBxPicBuf& picture, SBxPicBuf& mask, WCHAR path[1024]) {
   if (!path[0] && !AskForImageFile(GetActiveWindow(), path))
-    return 1;
+    return false;
   ScopedPic readPicture, readMask;
   const ImageReadResult result = ReadPicture(path, readPicture.pic, readMask.pic);
   if (result != ImageReadResult::kOk) {
     ShowReadFailure(GetActiveWindow(), result);
-    return 1;
+    return false;
   }
   MovePicture(picture, readPicture.pic);
   MovePicture(mask, readMask.pic);
-  return 0;
+  return true;
 }
 
-int SaveResultAs(WCHAR path[1024]) {
+bool SaveResultAs(WCHAR path[1024]) {
   const SBxPicBuf& result = shellState.resultPicture;
   if (!result.data)
-    return 1;
+    return false;
   const bool sixteenBit = result.bpc == 16;
   const SaveProposal proposal =
       ProposeSaveName(reinterpret_cast<const char16_t*>(currentImagePath), sixteenBit);
@@ -328,18 +328,18 @@ int SaveResultAs(WCHAR path[1024]) {
   WCHAR chosen[1024];
   int entry = 0;
   if (!AskForSaveName(chosen, proposal, sixteenBit, &entry))
-    return 1;
+    return false;
   const SaveTarget target =
       ResolveSaveTarget(reinterpret_cast<const char16_t*>(chosen), entry, sixteenBit);
   if (target.fileName.size() >= 1024) {
     SaveWarning(kTextSaveWriteFailed);
-    return 1;
+    return false;
   }
   if (!WriteResult(Wide(target.fileName), target.format))
-    return 1;
+    return false;
   lstrcpynW(path, Wide(target.fileName), 1024);
   WCHAR quality[16];
   wsprintfW(quality, L"%u", (unsigned)jpegQuality);
   WritePrivateProfileStringW(L"General", L"jpeg", quality, settings);
-  return 0;
+  return true;
 }
