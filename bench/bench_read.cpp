@@ -22,14 +22,10 @@ int main(int argc, char** argv) {
   InitImageIO();
   std::vector<double> times;
   for (int i = 0; i <= runs; ++i) {
-    SBxPicBuf picture, mask;
-    CBxPicBufAPI::Init(picture);
-    CBxPicBufAPI::Init(mask);
+    ScopedPic picture, mask;
     const auto start = std::chrono::steady_clock::now();
-    const ImageReadResult result = ReadImageFile(argv[1], picture, mask);
+    const ImageReadResult result = ReadImageFile(argv[1], picture.pic, mask.pic);
     const auto end = std::chrono::steady_clock::now();
-    CBxPicBufAPI::DoneHeap(picture);
-    CBxPicBufAPI::DoneHeap(mask);
     if (result != ImageReadResult::kOk) {
       std::fprintf(stderr, "bench_read: %s: %s\n", argv[1], ImageReadResultText(result));
       return 3;

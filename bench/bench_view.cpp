@@ -35,10 +35,10 @@ double MedianMs(int runs, const Fn& fn) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  SBxPicBuf src, view, copy;
-  CBxPicBufAPI::Init(src);
-  CBxPicBufAPI::Init(view);
-  CBxPicBufAPI::Init(copy);
+  ScopedPic srcPic, viewPic, copyPic;
+  SBxPicBuf& src = srcPic.pic;
+  SBxPicBuf& view = viewPic.pic;
+  SBxPicBuf& copy = copyPic.pic;
   if (!CBxPicBufAPI::ReinitHeap(src, kSrcWidth, kSrcHeight, 3, 8) ||
       !CBxPicBufAPI::ReinitHeap(view, kViewWidth, kViewHeight, 3, 8) ||
       !CBxPicBufAPI::ReinitHeap(copy, kViewWidth, kViewHeight, 3, 8)) {
@@ -87,8 +87,5 @@ int main(int argc, char** argv) {
                   oneThreadMs, oneThreadMs / floorMs);
     }
   }
-  CBxPicBufAPI::DoneHeap(src);
-  CBxPicBufAPI::DoneHeap(view);
-  CBxPicBufAPI::DoneHeap(copy);
   return 0;
 }

@@ -47,15 +47,10 @@ void FillPicture(SBxPicBuf& picture) {
 }
 
 struct Pictures {
-  SBxPicBuf opened, result, cache;
-  Pictures() {
-    for (SBxPicBuf* p : {&opened, &result, &cache})
-      CBxPicBufAPI::Init(*p);
-  }
-  ~Pictures() {
-    for (SBxPicBuf* p : {&opened, &result, &cache})
-      CBxPicBufAPI::DoneHeap(*p);
-  }
+  ScopedPic openedPic, resultPic, cachePic;
+  SBxPicBuf& opened = openedPic.pic;
+  SBxPicBuf& result = resultPic.pic;
+  SBxPicBuf& cache = cachePic.pic;
 };
 
 // One preview with the PSF already in deblurParams.psf; returns the engine's code.
