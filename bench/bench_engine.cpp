@@ -65,12 +65,6 @@ void ResetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-struct Pic {
-  SBxPicBuf p;
-  Pic() { CBxPicBufAPI::Init(p); }
-  ~Pic() { CBxPicBufAPI::DoneHeap(p); }
-};
-
 // Every frame of a run on a width x height picture with deblurParams, with the rows
 // of each frame that hold its content.
 struct RunFrame {
@@ -256,10 +250,10 @@ void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int ru
 
   // Previews: a 300 x 300 region, as the panel deblurs it on the interface thread. The
   // first call in a process includes making the plans for its frame size.
-  Pic crop, out;
-  CBxPicBufAPI::ReinitHeap(crop.p, 300, 300, 3, 8);
-  CBxPicBufAPI::ReinitHeap(out.p, crop.p);
-  CBxPicBufAPI::Copy(crop.p, photo, CBxRect<int>{1800, 1300, 2100, 1600});
+  ScopedPic crop, out;
+  CBxPicBufAPI::ReinitHeap(crop.pic, 300, 300, 3, 8);
+  CBxPicBufAPI::ReinitHeap(out.pic, crop.pic);
+  CBxPicBufAPI::Copy(crop.pic, photo, CBxRect<int>{1800, 1300, 2100, 1600});
   for (bool motion : {false, true}) {
     deblurParams.method = 0;
     deblurParams.powerIndex = 1;
@@ -274,7 +268,7 @@ void BenchThreads(int threads, const SBxPicBuf& photo, SBxPicBuf& result, int ru
         BuildDefocusPsf(deblurParams.psf, DefocusSmoothing(12));
       }
       const auto b = Clock::now();
-      RunDeblur(out.p, crop.p);
+      RunDeblur(out.pic, crop.pic);
       const auto c = Clock::now();
       if (r == 0) {
         first = Ms(a, c);
@@ -336,21 +330,21 @@ int main(int argc, char** argv) {
       path = a;
     }
   }
-  Pic loaded, mask, photo, result;
-  if (ReadImageFile(path, loaded.p, mask.p) != ImageReadResult::kOk || loaded.p.comp != 3) {
+  ScopedPic loaded, mask, photo, result;
+  if (ReadImageFile(path, loaded.pic, mask.pic) != ImageReadResult::kOk || loaded.pic.comp != 3) {
     std::fprintf(stderr, "bench_engine: cannot read the colour photo %s\n", path.c_str());
     return 1;
   }
   // 4896 x 2736 (13.4 megapixels) from the middle of the photo, at its own scale (the
   // whole photo when it is smaller).
-  const int cropW = std::min(4896, loaded.p.width), cropH = std::min(2736, loaded.p.height);
-  CBxPicBufAPI::ReinitHeap(photo.p, cropW, cropH, 3, 8);
-  const int left = (loaded.p.width - cropW) / 2, top = (loaded.p.height - cropH) / 2;
-  CBxPicBufAPI::Copy(photo.p, loaded.p, CBxRect<int>{left, top, left + cropW, top + cropH});
-  CBxPicBufAPI::DoneHeap(loaded.p);
-  CBxPicBufAPI::ReinitHeap(result.p, photo.p);
+  const int cropW = std::min(4896, loaded.pic.width), cropH = std::min(2736, loaded.pic.height);
+  CBxPicBufAPI::ReinitHeap(photo.pic, cropW, cropH, 3, 8);
+  const int left = (loaded.pic.width - cropW) / 2, top = (loaded.pic.height - cropH) / 2;
+  CBxPicBufAPI::Copy(photo.pic, loaded.pic, CBxRect<int>{left, top, left + cropW, top + cropH});
+  CBxPicBufAPI::DoneHeap(loaded.pic);
+  CBxPicBufAPI::ReinitHeap(result.pic, photo.pic);
   std::printf("bench_engine: %d x %d colour photo from %s; pictures %.0f MiB (source + result)\n",
-              photo.p.width, photo.p.height, path.c_str(), 2 * photo.p.byteSize / 1048576.0);
+              photo.pic.width, photo.pic.height, path.c_str(), 2 * photo.pic.byteSize / 1048576.0);
   std::printf("peak: resident memory the run added over the pictures (median)\n");
   std::printf("transform plans:%s\n", measuredNote);
   if (!wisdomFile.empty())
@@ -360,14 +354,14 @@ int main(int argc, char** argv) {
     while (at <= threadList.size()) {
       const size_t comma = std::min(threadList.find(',', at), threadList.size());
       const int threads = std::atoi(threadList.substr(at, comma - at).c_str());
-      BenchThreads(threads, photo.p, result.p, runs, fullRuns);
+      BenchThreads(threads, photo.pic, result.pic, runs, fullRuns);
       at = comma + 1;
     }
   } else {
     if (only != "one")
-      BenchThreads(0, photo.p, result.p, runs, fullRuns);
+      BenchThreads(0, photo.pic, result.pic, runs, fullRuns);
     if (only != "all")
-      BenchThreads(1, photo.p, result.p, singleRuns, fullRuns);
+      BenchThreads(1, photo.pic, result.pic, singleRuns, fullRuns);
   }
   if (!wisdomFile.empty())
     SaveEngineWisdom(wisdomFile.c_str());

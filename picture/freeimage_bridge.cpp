@@ -4,18 +4,6 @@
 
 namespace {
 
-// Releases a picture on scope exit unless it was handed on.
-struct PictureGuard {
-  SBxPicBuf buf;
-  PictureGuard() { CBxPicBufAPI::Init(buf); }
-  ~PictureGuard() { CBxPicBufAPI::DoneHeap(buf); }
-  SBxPicBuf Release() {
-    SBxPicBuf out = buf;
-    CBxPicBufAPI::Init(buf);
-    return out;
-  }
-};
-
 template <class T>
 T* PictureRow(const SBxPicBuf& buf, int y) {
   return reinterpret_cast<T*>(buf.data + size_t(buf.stride) * size_t(y));
@@ -60,20 +48,20 @@ ImageReadResult ConvertFromBitmap(FIBITMAP* bitmap, SBxPicBuf& picture, SBxPicBu
   if (width <= 0 || height <= 0)
     return ImageReadResult::kCorrupt;
 
-  PictureGuard out, alpha;
+  ScopedPic out, alpha;
   const uint32_t comp = samples == 4 ? 3 : samples;
-  if (!CBxPicBufAPI::ReinitHeap(out.buf, width, height, comp, bpc))
+  if (!CBxPicBufAPI::ReinitHeap(out.pic, width, height, comp, bpc))
     return ImageReadResult::kTooLarge;
-  if (samples == 4 && !CBxPicBufAPI::ReinitHeap(alpha.buf, width, height, 1, bpc))
+  if (samples == 4 && !CBxPicBufAPI::ReinitHeap(alpha.pic, width, height, 1, bpc))
     return ImageReadResult::kTooLarge;
 
   // FreeImage keeps scan lines bottom up; pictures are top down.
   for (int y = 0; y < height; ++y) {
     const BYTE* line = FreeImage_GetScanLine(bitmap, height - 1 - y);
     if (bpc == 8) {
-      uint8_t* d = PictureRow<uint8_t>(out.buf, y);
+      uint8_t* d = PictureRow<uint8_t>(out.pic, y);
       if (samples == 4) {
-        uint8_t* a = PictureRow<uint8_t>(alpha.buf, y);
+        uint8_t* a = PictureRow<uint8_t>(alpha.pic, y);
         for (int x = 0; x < width; ++x, line += 4, d += 3) {
           d[0] = line[FI_RGBA_BLUE];
           d[1] = line[FI_RGBA_GREEN];
@@ -94,10 +82,10 @@ ImageReadResult ConvertFromBitmap(FIBITMAP* bitmap, SBxPicBuf& picture, SBxPicBu
         std::memcpy(d, line, size_t(width));
       }
     } else {
-      uint16_t* d = PictureRow<uint16_t>(out.buf, y);
+      uint16_t* d = PictureRow<uint16_t>(out.pic, y);
       if (type == FIT_RGBA16) {
         const FIRGBA16* p = reinterpret_cast<const FIRGBA16*>(line);
-        uint16_t* a = PictureRow<uint16_t>(alpha.buf, y);
+        uint16_t* a = PictureRow<uint16_t>(alpha.pic, y);
         for (int x = 0; x < width; ++x, d += 3) {
           d[0] = p[x].blue;
           d[1] = p[x].green;

@@ -330,10 +330,8 @@ bool ReadGreyAlphaTiff(const std::string& path,
   }
   CBxPicBufAPI::DoneHeap(picture);
   CBxPicBufAPI::DoneHeap(mask);
-  picture = out.pic;
-  mask = alpha.pic;
-  CBxPicBufAPI::Init(out.pic);
-  CBxPicBufAPI::Init(alpha.pic);
+  picture = out.Release();
+  mask = alpha.Release();
   result = ImageReadResult::kOk;
   return true;
 }

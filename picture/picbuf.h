@@ -140,11 +140,18 @@ class CBxPicBufAPI {
   static bool TransformBicubicFast(SBxPicBuf& dst, const SBxPicBuf& src, const CBxPicMap& map);
 };
 
-// A picture owned by one scope and released on every exit from it.
+// A picture owned by one scope and released on every exit from it, unless Release
+// hands its storage on first.
 struct ScopedPic {
   SBxPicBuf pic;
   ScopedPic() { CBxPicBufAPI::Init(pic); }
   ~ScopedPic() { CBxPicBufAPI::DoneHeap(pic); }
+  // The record with its storage; this one is left empty.
+  SBxPicBuf Release() {
+    SBxPicBuf out = pic;
+    CBxPicBufAPI::Init(pic);
+    return out;
+  }
   ScopedPic(const ScopedPic&) = delete;
   ScopedPic& operator=(const ScopedPic&) = delete;
 };
