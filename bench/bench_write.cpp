@@ -90,9 +90,11 @@ int main(int argc, char** argv) {
       photo = argv[i];
   }
   InitImageIO();
-  SBxPicBuf source, mask, picture, none;
-  for (SBxPicBuf* p : {&source, &mask, &picture, &none})
-    CBxPicBufAPI::Init(*p);
+  ScopedPic sourcePic, maskPic, picturePic, nonePic;
+  SBxPicBuf& source = sourcePic.pic;
+  SBxPicBuf& mask = maskPic.pic;
+  SBxPicBuf& picture = picturePic.pic;
+  SBxPicBuf& none = nonePic.pic;
   if (ReadImageFile(photo, source, mask) != ImageReadResult::kOk || source.comp != 3 ||
       !CBxPicBufAPI::ReinitHeap(picture, kWidth, kHeight, 3, 8)) {
     std::fprintf(stderr, "bench_write: cannot read the colour photo %s\n", photo.c_str());
@@ -179,8 +181,6 @@ int main(int argc, char** argv) {
     std::printf("  (ImageMagick's convert not found: no reference)\n");
   }
   std::system(("rm -rf " + dir).c_str());
-  CBxPicBufAPI::DoneHeap(picture);
-  CBxPicBufAPI::DoneHeap(mask);
   DoneImageIO();
   return 0;
 }
