@@ -37,6 +37,13 @@ while IFS=: read -r file line text; do
   bad=1
 done < <(git ls-files -- 'picture/*' 'engine/*' 'cli/*' | xargs -r grep -niE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|winbase|wingdi|winuser|commctrl|shlobj|shellapi)\.h>' || true)
 
+# The front end reaches the engine and files through the portable headers only: no
+# TBB, FFTW or FreeImage header in shell/, panel/ or skin/.
+while IFS=: read -r file line text; do
+  echo "check-layers: $file:$line: the front end may not include TBB, FFTW or FreeImage" >&2
+  bad=1
+done < <(git ls-files -- 'shell/*' 'panel/*' 'skin/*' | xargs -r grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](tbb/|oneapi/|fftw3|FreeImage)' || true)
+
 if [ $bad -ne 0 ]; then
   echo "check-layers: see docs/architecture.md for the rules" >&2
   exit 1
