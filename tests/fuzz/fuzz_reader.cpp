@@ -32,6 +32,26 @@ bool SameSamples(const SBxPicBuf& a, const SBxPicBuf& b) {
   return true;
 }
 
+// An alpha mask that is opaque everywhere shows what no mask shows: a writer may drop
+// it (FreeImage's PNG writer does), so an absent mask equals an opaque one.
+bool SameAlpha(const SBxPicBuf& a, const SBxPicBuf& b) {
+  if (a.data && b.data)
+    return SameSamples(a, b);
+  const SBxPicBuf& present = a.data ? a : b;
+  if (!present.data)
+    return true;
+  for (int y = 0; y < present.height; ++y) {
+    const uint8_t* row = present.data + size_t(y) * present.stride;
+    for (int x = 0; x < present.width; ++x) {
+      const bool opaque =
+          present.bpc == 8 ? row[x] == 0xff : reinterpret_cast<const uint16_t*>(row)[x] == 0xffff;
+      if (!opaque)
+        return false;
+    }
+  }
+  return true;
+}
+
 void CheckShape(const SBxPicBuf& picture, const SBxPicBuf& mask) {
   Require(picture.data != nullptr, "a picture read without samples");
   Require(picture.width > 0 && picture.height > 0, "a picture read with an empty size");
@@ -81,7 +101,7 @@ void CheckSave(const SBxPicBuf& picture,
   // only the picture is compared there; PNG and TIFF keep everything.
   Require(SameSamples(back.pic, picture), "a lossless save that changes the samples");
   if (format != kFormatBmp)
-    Require(SameSamples(backMask.pic, mask), "a lossless save that changes the alpha");
+    Require(SameAlpha(backMask.pic, mask), "a lossless save that changes the alpha");
 }
 
 }  // namespace
