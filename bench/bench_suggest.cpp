@@ -65,7 +65,7 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-struct CaseSpec {
+struct CaseRecipe {
   std::string photo;            // file in samples/
   int halve;                    // 1: the photo as it is; 2: averaged down by 2 first
   int cx, cy;                   // centre of the crop in the (halved) photo
@@ -74,7 +74,7 @@ struct CaseSpec {
   double noise;                 // Gaussian noise, levels out of 255
 };
 
-std::vector<CaseSpec> Cases() {
+std::vector<CaseRecipe> Cases() {
   const std::string cam = "camera.png", astro = "astronaut.png",
                     big = "seeding_by_Clements_Engelhardt.jpg";
   struct Place {
@@ -87,7 +87,7 @@ std::vector<CaseSpec> Cases() {
   };
   const int levels[] = {4, 8, 12, 20, 30, 40};
   const double noises[] = {0, 1, 2, 4};
-  std::vector<CaseSpec> cases;
+  std::vector<CaseRecipe> cases;
   int k = 0;
   for (int level : levels) {
     for (double noise : noises) {
@@ -111,7 +111,7 @@ std::vector<CaseSpec> Cases() {
 }
 
 struct Case {
-  CaseSpec spec;
+  CaseRecipe recipe;
   ScopedPic sharp, blurred, psf;
 };
 
@@ -195,28 +195,28 @@ void BlurCase(const SBxPicBuf& src,
   }
 }
 
-bool MakeCase(const CaseSpec& spec, int index, Case& c) {
-  c.spec = spec;
+bool MakeCase(const CaseRecipe& recipe, int index, Case& c) {
+  c.recipe = recipe;
   ScopedPic photo;
-  if (!LoadPhoto(spec.photo, spec.halve, photo.pic))
+  if (!LoadPhoto(recipe.photo, recipe.halve, photo.pic))
     return false;
-  const uint8_t built = spec.level > 0
-                            ? BuildDefocusPsf(c.psf.pic, DefocusSmoothing(spec.level))
-                            : BuildMotionPsf(c.psf.pic, spec.path.data(),
-                                             uint32_t(spec.path.size()), kMotionRunSmoothing);
+  const uint8_t built = recipe.level > 0
+                            ? BuildDefocusPsf(c.psf.pic, DefocusSmoothing(recipe.level))
+                            : BuildMotionPsf(c.psf.pic, recipe.path.data(),
+                                             uint32_t(recipe.path.size()), kMotionRunSmoothing);
   if (built != kDeblurDone)
     return false;
   const int margin = 96;
   const int side = kCaseSide + 2 * margin;
-  const int left = std::clamp(spec.cx - side / 2, 0, photo.pic.width - side);
-  const int top = std::clamp(spec.cy - side / 2, 0, photo.pic.height - side);
+  const int left = std::clamp(recipe.cx - side / 2, 0, photo.pic.width - side);
+  const int top = std::clamp(recipe.cy - side / 2, 0, photo.pic.height - side);
   ScopedPic crop;
   CBxPicBufAPI::ReinitHeap(crop.pic, side, side, photo.pic.comp, 8);
   CBxPicBufAPI::Copy(crop.pic, photo.pic, {left, top, left + side, top + side});
   CBxPicBufAPI::ReinitHeap(c.sharp.pic, kCaseSide, kCaseSide, photo.pic.comp, 8);
   CBxPicBufAPI::Copy(c.sharp.pic, crop.pic,
                      {margin, margin, margin + kCaseSide, margin + kCaseSide});
-  BlurCase(crop.pic, margin, c.psf.pic, spec.noise, 1000u + unsigned(index), c.blurred.pic);
+  BlurCase(crop.pic, margin, c.psf.pic, recipe.noise, 1000u + unsigned(index), c.blurred.pic);
   return true;
 }
 
@@ -274,13 +274,13 @@ std::string SettingText(const Setting& s, bool motion) {
 
 // Best PSNR over the grid, and where it was.
 double GridBest(const Case& c, Setting& best) {
-  const bool motion = c.spec.level == 0;
+  const bool motion = c.recipe.level == 0;
   double top = -1;
   std::vector<int> levels;
   if (motion) {
     levels.push_back(0);
   } else {
-    for (int l = c.spec.level - 3; l <= c.spec.level + 3; ++l)
+    for (int l = c.recipe.level - 3; l <= c.recipe.level + 3; ++l)
       if (l >= 1 && l <= 50)
         levels.push_back(l);
   }
@@ -319,7 +319,7 @@ std::map<int, double> ReadReference(const std::string& path) {
 
 bool WriteCases(const std::string& dir) {
   InitImageIO();
-  const std::vector<CaseSpec> specs = Cases();
+  const std::vector<CaseRecipe> specs = Cases();
   for (size_t i = 0; i < specs.size(); ++i) {
     Case c;
     if (!MakeCase(specs[i], int(i), c)) {
@@ -431,7 +431,7 @@ int main(int argc, char** argv) {
   InitImageIO();
   const std::map<int, double> ref =
       reference.empty() ? std::map<int, double>{} : ReadReference(reference);
-  const std::vector<CaseSpec> specs = Cases();
+  const std::vector<CaseRecipe> specs = Cases();
   std::printf("%-4s %-10s %5s %5s | %7s | %-14s %7s | %-14s %7s %6s | %7s | %7s\n", "case", "photo",
               "blur", "noise", "input", "grid best", "dB", "auto", "dB", "s", "default", "skimage");
   int counted = 0, within1 = 0, belowInput = 0, gridBelowInput = 0, aboveRef = 0, refCount = 0;
@@ -444,7 +444,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench_suggest: cannot make case %zu\n", i);
       return 1;
     }
-    const bool motion = c.spec.level == 0;
+    const bool motion = c.recipe.level == 0;
     const double input = Psnr(c.blurred.pic, c.sharp.pic);
     Setting best{};
     const double grid = GridBest(c, best);
@@ -477,10 +477,10 @@ int main(int argc, char** argv) {
 
     char blur[16];
     if (motion)
-      std::snprintf(blur, sizeof blur, "path%zu", c.spec.path.size());
+      std::snprintf(blur, sizeof blur, "path%zu", c.recipe.path.size());
     else
-      std::snprintf(blur, sizeof blur, "L%d", c.spec.level);
-    std::string photo = c.spec.photo.substr(0, 10);
+      std::snprintf(blur, sizeof blur, "L%d", c.recipe.level);
+    std::string photo = c.recipe.photo.substr(0, 10);
     const auto r = ref.find(int(i));
     char refText[16] = "      -";
     if (r != ref.end()) {
@@ -498,7 +498,7 @@ int main(int argc, char** argv) {
         ++gridBelowInput;
     }
     std::printf("%-4zu %-10s %5s %5.0f | %7.2f | %-14s %7.2f | %-14s %7.2f %6.2f | %7.2f | %s\n", i,
-                photo.c_str(), blur, c.spec.noise, input, SettingText(best, motion).c_str(), grid,
+                photo.c_str(), blur, c.recipe.noise, input, SettingText(best, motion).c_str(), grid,
                 SettingText({s.level, s.method, s.powerIndex, s.noiseIndex}, motion).c_str(),
                 autoDb, took, def, refText);
     std::fflush(stdout);
