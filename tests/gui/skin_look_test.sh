@@ -199,9 +199,14 @@ xdotool windowactivate --sync "$main_window" 2>/dev/null || true
 xdotool key --window "$main_window" ctrl+s
 save=$(wait_window '^High$' 60) || fail "no save dialog"
 wait_probe "85" 20 text title:High 1086 || fail "the quality part does not show"
-wait_screen_settled save_dialog 20 || fail "the save dialog does not settle"
-shot=$ARTIFACTS/save_dialog.png
+# Only the quality part is compared: the file name field's caret blinks above it.
 read -r l t r b < <(probe rect title:High 1083)
+read -r sl st sr sb < <(probe rect title:High 1072)
+ql=$((l - 4)) qt=$(( (t < st ? t : st) - 2 ))
+qr=$(( (r > sr ? r : sr) + 4 )) qb=$(( (b > sb ? b : sb) + 2 ))
+wait_screen_settled save_dialog 20 "$((qr - ql))x$((qb - qt))+$ql+$qt" ||
+  fail "the save dialog does not settle"
+shot=$ARTIFACTS/save_dialog.png
 expect_pixel "$shot" $((l - 3)) $((t + 2)) $FACE "quality part background"
 expect_drawn "$shot" 80 "$l $t $r $b" "quality label"
 expect_sunken_channel "$shot" "$(probe rect title:High 1072)" "the quality slider"
