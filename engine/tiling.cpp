@@ -185,15 +185,23 @@ TileGrid ComputeTileGrid(int width, int height) {
   return g;
 }
 
+namespace {
+
+// Tile (i, j) grown by `margin` on every side, clipped to the picture.
+CBxRect<int> TileWithMargin(const TileGrid& g, int i, int j, int width, int height, int margin) {
+  return {std::max(0, i * g.tw - margin), std::max(0, j * g.th - margin),
+          std::min(width, (i + 1) * g.tw + margin), std::min(height, (j + 1) * g.th + margin)};
+}
+
+}  // namespace
+
 CBxRect<int> TileReadRect(const TileGrid& g,
                           int i,
                           int j,
                           int width,
                           int height,
                           const TileMargins& margins) {
-  const int r = margins.read;
-  return {std::max(0, i * g.tw - r), std::max(0, j * g.th - r), std::min(width, (i + 1) * g.tw + r),
-          std::min(height, (j + 1) * g.th + r)};
+  return TileWithMargin(g, i, j, width, height, margins.read);
 }
 
 CBxRect<int> TileWriteRect(const TileGrid& g,
@@ -202,9 +210,7 @@ CBxRect<int> TileWriteRect(const TileGrid& g,
                            int width,
                            int height,
                            const TileMargins& margins) {
-  const int w = margins.write;
-  return {std::max(0, i * g.tw - w), std::max(0, j * g.th - w), std::min(width, (i + 1) * g.tw + w),
-          std::min(height, (j + 1) * g.th + w)};
+  return TileWithMargin(g, i, j, width, height, margins.write);
 }
 
 CBxRect<int> TileOwnRect(const TileGrid& g,
